@@ -275,7 +275,6 @@ void DbBackupScreen::_showDiffResultDialog() {
     const auto &c = AppTheme::colors();
     auto *dialog = new CardDialog(this, kDiffDialogWidth, QStringLiteral("diffResultDialog"));
     QHBoxLayout *title = dialog->setTitle(QStringLiteral("compare_arrows"), AppStrings::of("dbbackup_diff_result_title"));
-    title->addStretch(1);
     auto *copy = Kit::iconButton(QStringLiteral("content_copy"), c.onSurfaceVariant, AppStrings::of("dbbackup_copy"));
     copy->setObjectName(QStringLiteral("diffCopy"));
     auto *save = Kit::iconButton(QStringLiteral("save_alt"), c.onSurfaceVariant, AppStrings::of("dbbackup_save_sql"));

@@ -127,8 +127,9 @@ void DbBackupScreen::_initSettings() {
 void DbBackupScreen::buildUi() {
     m_dark = AppTheme::isDark();
     const auto &c = AppTheme::colors();
+    const int shownTab = _tabController ? _tabController->currentIndex() : 0;
     if (m_root) {
-        // A new theme or language: everything is drawn again from the state.
+        // A new theme or language: everything is drawn again from the state, on the same tab.
         delete _tabController;
         delete _logScroll;
         delete _connSearchCtrl;
@@ -196,6 +197,7 @@ void DbBackupScreen::buildUi() {
     column->addLayout(body, 1);
 
     for (const db_backup::LogEntry &e : std::as_const(m_state._logs)) appendLogLine(e);
+    _tabController->setCurrentIndex(shownTab);
     refresh();
 }
 

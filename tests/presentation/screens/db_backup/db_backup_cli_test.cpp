@@ -19,6 +19,7 @@
 
 #include "core/utils/store_registry.h"
 #include "domain/services/backup/backup_settings.h"
+#include "domain/services/db/io/cli_backup.h"
 #include "domain/services/db/io/db_cli_runner.h"
 #include "domain/services/db/io/db_io_scratch.h"
 #include "platform/file_reveal.h"
@@ -29,6 +30,7 @@
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/unsaved_changes.h"
 #include "support/app_stores_test.h"
+#include "support/loopback_peers.h"
 #include "support/screenshot_folder.h"
 
 namespace db_backup_cli_test {
@@ -182,6 +184,28 @@ TEST_F(CliScreen, ClosingWithARunningDumpAsksAndADiscardStopsIt) {
     EXPECT_FALSE(sc->hasUnsavedChanges());
     EXPECT_TRUE(messages(*sc).last().startsWith("❌ Process error: ")) << messages(*sc).join('\n').toStdString();
     EXPECT_TRUE(revealed.isEmpty());
+}
+
+// A MySQL-family server that accepts and never answers: the connect check ends the run at its
+// limit, before mysqldump (which has no limit of its own) starts.
+TEST_F(CliScreen, ASilentMysqlServerStopsTheRunBeforeTheProgram) {
+    testpeers::SilentServer silent;
+    ASSERT_TRUE(silent.isListening());
+    const cli_backup::Limits saved = cli_backup::limits();
+    cli_backup::setLimits({2, 5000, 3000});
+    const QString marker = root.filePath("started");
+    fakeDump("mysqldump", "#!/bin/bash\ntouch '" + marker.toUtf8() + "'\n");
+    auto *sc = open(ConnectionProfile("my1", "Silent", "MariaDB", "127.0.0.1", silent.serverPort(), "u", "p"), "shop");
+    QElapsedTimer t;
+    t.start();
+    const QFuture<void> run = sc->_runBackup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.isFinished(); }, 20000));
+    EXPECT_LT(t.elapsed(), 15000);
+    EXPECT_TRUE(messages(*sc).last().startsWith("❌ The database server cannot be reached: ")) << messages(*sc).join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(marker)) << "mysqldump never started";
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_FALSE(sc->state()._backupRunning);
+    cli_backup::setLimits(saved);
 }
 
 // The harness's dump programs from the run button, for both engines.
