@@ -34,26 +34,16 @@ constexpr int kDiffering = 50;
 const QString kSrc = QStringLiteral("wf_bench_mig_src");
 const QString kTgt = QStringLiteral("wf_bench_mig_tgt");
 
+using bench_support::mariaClientArgs;
+using bench_support::PeerStep;
+using bench_support::psqlClientArgs;
+using bench_support::runClientSql;
+using bench_support::runPeerSteps;
 using bench_support::Server;
 
 std::optional<Server> g_maria, g_pg;
 std::unique_ptr<QTemporaryDir> g_dir;
 bench_support::Alternation g_maria_alt, g_pg_alt;
-
-bool runSql(const QString &program, const QStringList &args, const QString &sql) {
-    const auto r = bench_support::runTool(program, args, sql.toUtf8());
-    if (r.exitCode != 0) std::fprintf(stderr, "%s failed while preparing the data\n", qPrintable(program));
-    return r.exitCode == 0;
-}
-
-QStringList psqlArgs(const Server &s, const QString &db) {
-    return {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-            QStringLiteral("-h"), s.host, QStringLiteral("-p"), QString::number(s.port), QStringLiteral("-U"), s.user,
-            QStringLiteral("-d"), db};
-}
-QStringList mariaArgs(const Server &s) {
-    return {QStringLiteral("-h"), s.host, QStringLiteral("-P"), QString::number(s.port), QStringLiteral("-u"), s.user};
-}
 
 // Ten columns; a differing table of the target has one column retyped, one default changed
 // and one column fewer.
@@ -75,11 +65,11 @@ QString schemaSql(bool target) {
 
 bool preparePostgres(const Server &s) {
     for (const QString &db : {kSrc, kTgt})
-        if (!runSql(QStringLiteral("psql"), psqlArgs(s, QStringLiteral("postgres")),
-                    QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE);\nCREATE DATABASE %1;\n").arg(db)))
+        if (!runClientSql(QStringLiteral("psql"), psqlClientArgs(s, QStringLiteral("postgres")),
+                          QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE);\nCREATE DATABASE %1;\n").arg(db)))
             return false;
-    return runSql(QStringLiteral("psql"), psqlArgs(s, kSrc), schemaSql(false)) &&
-           runSql(QStringLiteral("psql"), psqlArgs(s, kTgt), schemaSql(true));
+    return runClientSql(QStringLiteral("psql"), psqlClientArgs(s, kSrc), schemaSql(false)) &&
+           runClientSql(QStringLiteral("psql"), psqlClientArgs(s, kTgt), schemaSql(true));
 }
 
 bool prepareMariaDb(const Server &s) {
@@ -87,7 +77,7 @@ bool prepareMariaDb(const Server &s) {
     for (const QString &db : {kSrc, kTgt})
         sql += QStringLiteral("DROP DATABASE IF EXISTS %1;\nCREATE DATABASE %1 CHARACTER SET utf8mb4;\nUSE %1;\n").arg(db) +
                schemaSql(db == kTgt);
-    return runSql(QStringLiteral("mariadb"), mariaArgs(s), sql);
+    return runClientSql(QStringLiteral("mariadb"), mariaClientArgs(s), sql);
 }
 
 // --- our side: the tab's two sessions, connected, compared and disposed inside the time ---
@@ -95,7 +85,8 @@ bool prepareMariaDb(const Server &s) {
 double ours(const schema_migration::Side &source, const schema_migration::Side &target) {
     QElapsedTimer clock;
     clock.start();
-    std::unique_ptr<BaseSession> a = SessionFactory::create(source.profile.engine), b = SessionFactory::create(target.profile.engine);
+    std::unique_ptr<BaseSession> a = SessionFactory::create(source.profile.engine),
+                                 b = SessionFactory::create(target.profile.engine);
     std::optional<schema_migration::Outcome> o;
     try {
         async::take(a->connect(schema_migration::connectProfile(source)));
@@ -118,27 +109,11 @@ double ours(const schema_migration::Side &source, const schema_migration::Side &
 
 // --- the programs' side ---
 
-struct Step {
-    QString program;
-    QStringList args;
-    QString outFile;
-    bool differencesOk = false; // diff answers 1 when the sides differ
-};
-
-double programs(const std::vector<Step> &steps, const QString &envName, const QString &envValue) {
-    QElapsedTimer clock;
-    clock.start();
-    for (const Step &s : steps) {
-        const auto run = bench_support::runProgram(s.program, s.args, QString(), s.outFile, envName, envValue);
-        if (run.exitCode != 0 && !(s.differencesOk && run.exitCode == 1)) return -1;
-    }
-    return clock.nsecsElapsed() / 1e6;
-}
-
 QString out(const QString &name) { return g_dir->filePath(name); }
 
-std::vector<Step> dumpsAndDiff(const QString &program, const std::function<QStringList(const QString &)> &args, const QString &ext) {
-    std::vector<Step> steps;
+std::vector<PeerStep> dumpsAndDiff(const QString &program, const std::function<QStringList(const QString &)> &args,
+                                   const QString &ext) {
+    std::vector<PeerStep> steps;
     for (const QString &db : {kSrc, kTgt}) steps.push_back({program, args(db), out(db + ext)});
     steps.push_back({QStringLiteral("diff"), {out(kSrc + ext), out(kTgt + ext)}, out(QStringLiteral("diff.txt")), true});
     return steps;
@@ -156,28 +131,37 @@ void BM_MariaDb(benchmark::State &state) {
     const schema_migration::Side src{profile(QStringLiteral("MariaDB"), s, QStringLiteral("mig-src"), QString()), kSrc};
     const schema_migration::Side tgt{profile(QStringLiteral("MariaDB"), s, QStringLiteral("mig-tgt"), QString()), kTgt};
     const auto peer = dumpsAndDiff(
-        QStringLiteral("mysqldump"), [&](const QString &db) { return mariaArgs(s) << QStringLiteral("--no-data") << db; },
+        QStringLiteral("mysqldump"), [&](const QString &db) { return mariaClientArgs(s) << QStringLiteral("--no-data") << db; },
         QStringLiteral(".my.sql"));
     bench_support::alternate(state, g_maria_alt,
                              {{"Schema Diff", [&] { return ours(src, tgt); }},
-                              {"mysqldump + diff", [&] { return programs(peer, QStringLiteral("MYSQL_PWD"), s.password); }}});
+                              {"mysqldump + diff", [&] { return runPeerSteps(peer, QStringLiteral("MYSQL_PWD"), s.password); }}});
 }
 
 void BM_Postgres(benchmark::State &state) {
     if (!g_pg) return state.SkipWithError("PostgreSQL is not running: source the harness env.sh");
     const Server s = *g_pg;
-    const schema_migration::Side src{profile(QStringLiteral("PostgreSQL"), s, QStringLiteral("mig-src"), kSrc), QStringLiteral("public")};
-    const schema_migration::Side tgt{profile(QStringLiteral("PostgreSQL"), s, QStringLiteral("mig-tgt"), kTgt), QStringLiteral("public")};
+    const schema_migration::Side src{profile(QStringLiteral("PostgreSQL"), s, QStringLiteral("mig-src"), kSrc),
+                                     QStringLiteral("public")};
+    const schema_migration::Side tgt{profile(QStringLiteral("PostgreSQL"), s, QStringLiteral("mig-tgt"), kTgt),
+                                     QStringLiteral("public")};
     const auto peer = dumpsAndDiff(
         QStringLiteral("pg_dump"),
         [&](const QString &db) {
-            return QStringList{QStringLiteral("--schema-only"), QStringLiteral("-h"), s.host, QStringLiteral("-p"),
-                               QString::number(s.port), QStringLiteral("-U"), s.user, QStringLiteral("-d"), db};
+            return QStringList{QStringLiteral("--schema-only"),
+                               QStringLiteral("-h"),
+                               s.host,
+                               QStringLiteral("-p"),
+                               QString::number(s.port),
+                               QStringLiteral("-U"),
+                               s.user,
+                               QStringLiteral("-d"),
+                               db};
         },
         QStringLiteral(".pg.sql"));
     bench_support::alternate(state, g_pg_alt,
                              {{"Schema Diff", [&] { return ours(src, tgt); }},
-                              {"pg_dump + diff", [&] { return programs(peer, QStringLiteral("PGPASSWORD"), s.password); }}});
+                              {"pg_dump + diff", [&] { return runPeerSteps(peer, QStringLiteral("PGPASSWORD"), s.password); }}});
 }
 
 void report(const char *title, const bench_support::Alternation &alt, const std::string &peer) {
@@ -207,7 +191,8 @@ int main(int argc, char **argv) {
                 kDiffering);
 
     using Group = void (*)(benchmark::State &);
-    const std::pair<const char *, Group> groups[] = {{"schema_migration/MariaDB", BM_MariaDb}, {"schema_migration/PostgreSQL", BM_Postgres}};
+    const std::pair<const char *, Group> groups[] = {{"schema_migration/MariaDB", BM_MariaDb},
+                                                     {"schema_migration/PostgreSQL", BM_Postgres}};
     for (const auto &[name, fn] : groups)
         benchmark::RegisterBenchmark(name, fn)->Iterations(rounds + 1)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);

@@ -75,9 +75,12 @@ void checkConnString(const QString &conninfo, const QString &database, int timeo
         if (!o->val) continue;
         ++set;
         const QString key = QString::fromUtf8(o->keyword), val = QString::fromUtf8(o->val);
-        if (key == QLatin1String("dbname")) fuzz::require(val == database);
-        else if (key == QLatin1String("connect_timeout")) fuzz::require(val == QString::number(timeout));
-        else fuzz::require(false); // nothing of the name became a setting of its own
+        if (key == QLatin1String("dbname"))
+            fuzz::require(val == database);
+        else if (key == QLatin1String("connect_timeout"))
+            fuzz::require(val == QString::number(timeout));
+        else
+            fuzz::require(false); // nothing of the name became a setting of its own
     }
     fuzz::require(set == 2);
     PQconninfoFree(options);
@@ -107,8 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     const std::optional<QString> refused = db_cli::refusedDumpName(family, r);
     try {
-        const QString cmd = remote ? db_cli::backupRemoteScript(family, t, r)
-                                   : db_cli::backupDumpCommand(family, QStringLiteral("/usr/bin/dump"), t, r, QStringLiteral("/out/f.sql"));
+        const QString cmd =
+            remote ? db_cli::backupRemoteScript(family, t, r)
+                   : db_cli::backupDumpCommand(family, QStringLiteral("/usr/bin/dump"), t, r, QStringLiteral("/out/f.sql"));
         fuzz::require(!refused);
         const std::optional<QStringList> words = shellWords(cmd);
         fuzz::require(words.has_value());
@@ -141,8 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 // The schema and the table are quoted apart: the chosen schema, or the schema of
                 // a "schema.table" listing name; any other name is one quoted part.
                 const qsizetype dot = table.indexOf(u'.');
-                const std::optional<QString> schema =
-                    schemaMode ? std::optional<QString>(r.database) : dot > 0 ? std::optional<QString>(table.left(dot)) : std::nullopt;
+                const std::optional<QString> schema = schemaMode ? std::optional<QString>(r.database)
+                                                      : dot > 0  ? std::optional<QString>(table.left(dot))
+                                                                 : std::nullopt;
                 const QString name = schemaMode || dot <= 0 ? table : table.mid(dot + 1);
                 if (schema) {
                     const QString left = db_cli::pgPatternName(*schema);

@@ -17,9 +17,13 @@ const QString kBars = QString(52, QChar(0x2550));
 
 QString cell(const Row &row, const QString &key) { return row.contains(key) && !row.isNull(key) ? row.text(key) : QString(); }
 // A value of the difference line: "null" when missing.
-QString shown(const Row &row, const QString &key) { return row.contains(key) && !row.isNull(key) ? row.text(key) : QStringLiteral("null"); }
+QString shown(const Row &row, const QString &key) {
+    return row.contains(key) && !row.isNull(key) ? row.text(key) : QStringLiteral("null");
+}
 
-QString quote(bool pg, const QString &name) { return BaseSession::quoteIdentifier(name, pg ? SqlDialect::postgreSql : SqlDialect::mySql); }
+QString quote(bool pg, const QString &name) {
+    return BaseSession::quoteIdentifier(name, pg ? SqlDialect::postgreSql : SqlDialect::mySql);
+}
 
 QStringList tablesOf(BaseSession &session, const Side &side) {
     QStringList out;
@@ -59,7 +63,8 @@ Columns indexed(const Rows &rows) {
 } // namespace
 
 QString _colSig(const Row &c) {
-    return (cell(c, QStringLiteral("Type")) + u'|' + cell(c, QStringLiteral("Null")) + u'|' + cell(c, QStringLiteral("Default"))).toLower();
+    return (cell(c, QStringLiteral("Type")) + u'|' + cell(c, QStringLiteral("Null")) + u'|' + cell(c, QStringLiteral("Default")))
+        .toLower();
 }
 
 QString quotedColumn(bool pg, const QString &name) { return quote(pg, name); }
@@ -132,19 +137,19 @@ Outcome compare(BaseSession &source, const Side &src, BaseSession &target, const
         line(QStringLiteral("-- ===== Tabel baru (ada di sumber, belum ada di target) ====="));
         for (const QString &t : std::as_const(added)) {
             if (!pg) {
-                const Rows rows = async::take(source.queryData(QStringLiteral("SHOW CREATE TABLE ") + quote(false, src.database) + u'.' +
-                                                               quote(false, t)));
+                const Rows rows = async::take(
+                    source.queryData(QStringLiteral("SHOW CREATE TABLE ") + quote(false, src.database) + u'.' + quote(false, t)));
                 if (!rows.isEmpty()) {
                     const Row &r = rows.first();
                     const QString create = r.contains(QStringLiteral("Create Table")) ? r.text(QStringLiteral("Create Table"))
-                                                                                     : r.valueAt(r.size() - 1).toString();
+                                                                                      : r.valueAt(r.size() - 1).toString();
                     line(create + u';');
                 }
             } else {
                 QStringList defs;
                 for (const Row &c : colsOf(source, pg, src, t)) defs << QStringLiteral("  ") + _colDef(c, pg);
-                line(QStringLiteral("CREATE TABLE ") + _qTable(pg, t) + QStringLiteral(" (\n") + defs.join(QStringLiteral(",\n")) +
-                     QStringLiteral("\n);"));
+                line(QStringLiteral("CREATE TABLE ") + _qTable(pg, t) + QStringLiteral(" (\n") +
+                     defs.join(QStringLiteral(",\n")) + QStringLiteral("\n);"));
             }
             line(QString());
         }
@@ -170,9 +175,9 @@ Outcome compare(BaseSession &source, const Side &src, BaseSession &target, const
             }
             const Row &tc = b.byName[name];
             if (_colSig(sc) == _colSig(tc)) continue;
-            lines << QStringLiteral("-- beda definisi kolom ") + quote(true, name) + QStringLiteral(": target[") + shown(tc, "Type") +
-                         QStringLiteral(" null=") + shown(tc, "Null") + QStringLiteral("] → sumber[") + shown(sc, "Type") +
-                         QStringLiteral(" null=") + shown(sc, "Null") + u']';
+            lines << QStringLiteral("-- beda definisi kolom ") + quote(true, name) + QStringLiteral(": target[") +
+                         shown(tc, "Type") + QStringLiteral(" null=") + shown(tc, "Null") + QStringLiteral("] → sumber[") +
+                         shown(sc, "Type") + QStringLiteral(" null=") + shown(sc, "Null") + u']';
             if (pg)
                 lines << QStringLiteral("-- ALTER TABLE ") + table + QStringLiteral(" ALTER COLUMN ") + quote(true, name) +
                              QStringLiteral(" TYPE ") + shown(sc, "Type") + u';';

@@ -43,10 +43,11 @@ QFuture<void> DbBackupScreen::_runBackupCli() {
     settings->init()
         .then(this, [settings, pg] { return pg ? settings->resolvedPgDump() : settings->resolvedMysqlDump(); })
         .unwrap()
-        .then(this, [this, in, promise](const QString &tool) {
-            m_cliPending = false;
-            startCliRun(cli_backup::plan(in, tool, db_cli::processEnvironment()), in.profile, promise);
-        })
+        .then(this,
+              [this, in, promise](const QString &tool) {
+                  m_cliPending = false;
+                  startCliRun(cli_backup::plan(in, tool, db_cli::processEnvironment()), in.profile, promise);
+              })
         .onFailed(this, [this, promise](const std::exception &e) {
             m_cliPending = false;
             _log(QStringLiteral("❌ Exception: ") + displayMessage(e), LogType::error);
@@ -90,7 +91,11 @@ void DbBackupScreen::startCliRun(const cli_backup::Plan &plan, const ConnectionP
         auto exitCode = std::make_shared<int>(-1);
         const QFuture<void> job = db_io::runJob([profile, plan, log, exitCode, cancel = m_cancel] {
             *exitCode = cli_backup::runSsh(
-                profile, plan, [log](const QString &t, LogType type) { log({t, type}); }, [cancel] { return cancel->load(); });
+                profile, plan,
+                [log](const QString &t, LogType type) {
+                    log({t, type});
+                },
+                [cancel] { return cancel->load(); });
         });
         async::ended(job).then(this, [this, plan, exitCode, ended, logHere] {
             m_state._progress = 1.0;
@@ -113,7 +118,8 @@ void DbBackupScreen::startCliRun(const cli_backup::Plan &plan, const ConnectionP
         m_cancel = std::make_shared<std::atomic_bool>(false);
         auto refusedStart = std::make_shared<bool>(false);
         connect(run, &ShellCommandRun::standardOutput, this, [this](const QString &t) { _log(t); });
-        connect(run, &ShellCommandRun::standardError, this, [this](const QString &t) { _log(QStringLiteral("⚠ ") + t, LogType::warn); });
+        connect(run, &ShellCommandRun::standardError, this,
+                [this](const QString &t) { _log(QStringLiteral("⚠ ") + t, LogType::warn); });
         connect(run, &ShellCommandRun::startRefused, this, [this, refusedStart, ended](const QString &message) {
             *refusedStart = true;
             if (!isSandboxRefusal(message)) {

@@ -28,8 +28,8 @@
 #include "presentation/screens/db_backup/db_backup_screen.h"
 #include "presentation/widgets/card_dialog.h"
 #include "presentation/widgets/file_picker.h"
-#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/busy_spinner.h"
+#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
@@ -310,8 +310,8 @@ QFuture<void> DbBackupScreen::_saveDiffResult() {
     if (m_state._diffResult.isEmpty()) return async::ready();
     FilePicker::Options options;
     options.filter = QStringLiteral("SQL (*.sql)");
-    options.startIn =
-        QStringLiteral("schema_migration_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm")) + QStringLiteral(".sql");
+    options.startIn = QStringLiteral("schema_migration_") +
+                      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm")) + QStringLiteral(".sql");
     return FilePicker::saveFile(this, AppStrings::of("dbbackup_save_migration_title"), options)
         .then(this, [this](const std::optional<QString> &path) {
             if (!path || path->isEmpty()) return;

@@ -22,24 +22,33 @@ TEST(SchemaMigrationColumns, DefinitionsSignaturesAndNames) {
         bool pg;
         QString def;
     } cases[] = {
-        {"not null with number", {{"Field", "n"}, {"Type", "int(11)"}, {"Null", "NO"}, {"Default", "5"}}, false,
+        {"not null with number",
+         {{"Field", "n"}, {"Type", "int(11)"}, {"Null", "NO"}, {"Default", "5"}},
+         false,
          "`n` int(11) NOT NULL DEFAULT 5"},
         // DESCRIBE gives a text default bare; it becomes a literal.
-        {"text default", {{"Field", "who"}, {"Type", "varchar(20)"}, {"Null", "YES"}, {"Default", "O'Brien"}}, false,
+        {"text default",
+         {{"Field", "who"}, {"Type", "varchar(20)"}, {"Null", "YES"}, {"Default", "O'Brien"}},
+         false,
          "`who` varchar(20) DEFAULT 'O''Brien'"},
         {"null default in any case", {{"Field", "x"}, {"Type", "int"}, {"Null", "YES"}, {"Default", "NuLL"}}, false, "`x` int"},
         {"only NO is not null", {{"Field", "x"}, {"Type", "int"}, {"Null", "no"}}, false, "`x` int"},
         {"missing type", {{"Field", "x"}}, false, "`x` text"},
         {"quote in the name", {{"Field", "a`b"}, {"Type", "int"}}, false, "`a``b` int"},
-        {"timestamp default stays a function", {{"Field", "t"}, {"Type", "timestamp"}, {"Default", "current_timestamp()"}}, false,
+        {"timestamp default stays a function",
+         {{"Field", "t"}, {"Type", "timestamp"}, {"Default", "current_timestamp()"}},
+         false,
          "`t` timestamp DEFAULT current_timestamp()"},
         // PostgreSQL defaults are expressions and stay raw.
-        {"pg expression", {{"Field", "s\"q"}, {"Type", "text"}, {"Null", "NO"}, {"Default", "'a'::text"}}, true,
+        {"pg expression",
+         {{"Field", "s\"q"}, {"Type", "text"}, {"Null", "NO"}, {"Default", "'a'::text"}},
+         true,
          "\"s\"\"q\" text NOT NULL DEFAULT 'a'::text"},
     };
     for (const Case &c : cases) EXPECT_EQ(_colDef(c.column, c.pg), c.def) << c.what;
 
-    EXPECT_EQ(_colSig({{"Type", "VARCHAR(20)"}, {"Null", "YES"}}), _colSig({{"Type", "varchar(20)"}, {"Null", "YES"}, {"Default", QVariant()}}));
+    EXPECT_EQ(_colSig({{"Type", "VARCHAR(20)"}, {"Null", "YES"}}),
+              _colSig({{"Type", "varchar(20)"}, {"Null", "YES"}, {"Default", QVariant()}}));
     EXPECT_NE(_colSig({{"Type", "int"}, {"Null", "YES"}}), _colSig({{"Type", "int"}, {"Null", "YES"}, {"Default", "0"}}));
     EXPECT_NE(_colSig({{"Type", "int"}, {"Null", "YES"}}), _colSig({{"Type", "int"}, {"Null", "NO"}}));
 
@@ -54,7 +63,8 @@ TEST(SchemaMigrationColumns, Guards) {
     EXPECT_EQ(guard(my, "", my, "y").value_or(""), "Pilih koneksi & database SUMBER dulu di tab Backup.");
     EXPECT_EQ(guard(my, "x", std::nullopt, "y").value_or(""), "Pilih koneksi & database TARGET.");
     EXPECT_EQ(guard(my, "x", my, "").value_or(""), "Pilih koneksi & database TARGET.");
-    EXPECT_EQ(guard(my, "x", pg, "y").value_or(""), "Engine sumber (MariaDB) & target (PostgreSQL) berbeda — diff tidak didukung.");
+    EXPECT_EQ(guard(my, "x", pg, "y").value_or(""),
+              "Engine sumber (MariaDB) & target (PostgreSQL) berbeda — diff tidak didukung.");
     EXPECT_FALSE(guard(my, "x", my, "y"));
 }
 
@@ -88,7 +98,8 @@ QStringList runnable(const QString &script) {
 
 QString body(const QString &script) { return script.section('\n', 9); }
 
-const char *kHeaderTail = "-- CATATAN: review dulu sebelum dijalankan. Baris DROP & MODIFY\n--         sengaja di-comment demi keamanan.\n";
+const char *kHeaderTail =
+    "-- CATATAN: review dulu sebelum dijalankan. Baris DROP & MODIFY\n--         sengaja di-comment demi keamanan.\n";
 
 class SchemaDiffOnServer : public ::testing::TestWithParam<const char *> {};
 
@@ -103,8 +114,8 @@ TEST_P(SchemaDiffOnServer, IdenticalThenDifferentThenMigrated) {
 
     Outcome o = diff(source, target);
     const QString bars = "-- " + QString(52, QChar(0x2550));
-    EXPECT_TRUE(o.script.startsWith(bars + "\n-- Schema Migration — buat TARGET menyamai SUMBER\n-- Sumber : " + src->profile.host + "/" +
-                                    src->database + " (1 tabel)\n"));
+    EXPECT_TRUE(o.script.startsWith(bars + "\n-- Schema Migration — buat TARGET menyamai SUMBER\n-- Sumber : " +
+                                    src->profile.host + "/" + src->database + " (1 tabel)\n"));
     EXPECT_TRUE(o.script.contains("-- Generated: 2026-01-02T03:04:05.000\n" + QString(kHeaderTail) + bars + "\n\n"));
     EXPECT_EQ(body(o.script), "-- ✅ Tidak ada perbedaan skema. Sumber & target identik.\n");
     EXPECT_EQ(o.newTables + o.extraTables + o.changedTables, 0);
@@ -128,7 +139,8 @@ TEST_P(SchemaDiffOnServer, IdenticalThenDifferentThenMigrated) {
     const QString b = body(o.script);
     EXPECT_TRUE(b.startsWith("-- ===== Tabel baru (ada di sumber, belum ada di target) =====\n")) << b;
     if (pg) {
-        EXPECT_TRUE(b.contains("CREATE TABLE \"fresh\" (\n  \"id\" integer NOT NULL,\n  \"label\" character varying\n);\n\n")) << b;
+        EXPECT_TRUE(b.contains("CREATE TABLE \"fresh\" (\n  \"id\" integer NOT NULL,\n  \"label\" character varying\n);\n\n"))
+            << b;
     } else {
         EXPECT_TRUE(b.contains("CREATE TABLE `fresh` (")) << "the server's own CREATE TABLE\n" << b;
     }
@@ -141,7 +153,8 @@ TEST_P(SchemaDiffOnServer, IdenticalThenDifferentThenMigrated) {
     } else {
         EXPECT_TRUE(b.contains("-- ALTER TABLE \"same\" ALTER COLUMN \"score\" TYPE integer;\n")) << b;
     }
-    EXPECT_TRUE(b.contains("-- ALTER TABLE " + n("same") + " DROP COLUMN " + n("leftover") + ";  -- ada di target, tidak di sumber\n"))
+    EXPECT_TRUE(
+        b.contains("-- ALTER TABLE " + n("same") + " DROP COLUMN " + n("leftover") + ";  -- ada di target, tidak di sumber\n"))
         << b;
     EXPECT_FALSE(b.contains("\nDROP ")) << "nothing destructive is runnable";
 

@@ -98,7 +98,9 @@ protected:
 };
 
 // A server that refuses at once: the native writer's connect fails fast.
-ConnectionProfile refusedPg() { return ConnectionProfile("pg1", "Refused PG", "PostgreSQL", "127.0.0.1", 1, "u", "pw-never-logged"); }
+ConnectionProfile refusedPg() {
+    return ConnectionProfile("pg1", "Refused PG", "PostgreSQL", "127.0.0.1", 1, "u", "pw-never-logged");
+}
 
 TEST_F(CliScreen, FailuresOfTheProgramAreLogged) {
     struct Case {
@@ -107,14 +109,18 @@ TEST_F(CliScreen, FailuresOfTheProgramAreLogged) {
         QStringList lines;  // in this order among the log's lines
         QStringList files;  // pg_dump writes its -f file itself
     } cases[] = {
-        {"missing interpreter: exit 127", "#!/nonexistent/interp\n",
+        {"missing interpreter: exit 127",
+         "#!/nonexistent/interp\n",
          {"❌ Backup GAGAL — exit code 127 (file mungkin tidak lengkap, JANGAN dipakai).", "  ⚠ Binary tidak ditemukan: %1",
           "  → Coba atur path CLI di tombol ⚙ Path CLI, atau ganti ke Native Query."},
          {}},
-        {"exit 0 and an empty file", "#!/bin/bash\n: > \"${@: -1}\"\n",
-         {"❌ Exit code 0 tapi file KOSONG/tidak ada — backup GAGAL.", "  → Cek kredensial/hak akses DB, atau coba mode Native Query."},
+        {"exit 0 and an empty file",
+         "#!/bin/bash\n: > \"${@: -1}\"\n",
+         {"❌ Exit code 0 tapi file KOSONG/tidak ada — backup GAGAL.",
+          "  → Cek kredensial/hak akses DB, atau coba mode Native Query."},
          {"shop_%2.sql.partial"}},
-        {"output and error lines", "#!/bin/bash\necho '  dumped  '\necho 'careful' >&2\nprintf 'x' > \"${@: -1}\"\n",
+        {"output and error lines",
+         "#!/bin/bash\necho '  dumped  '\necho 'careful' >&2\nprintf 'x' > \"${@: -1}\"\n",
          {"dumped", "⚠ careful", "✅ Selesai! Exit code: 0", "💾 File: %3 (1 B)"},
          {"shop_%2.sql"}},
     };
@@ -201,7 +207,8 @@ TEST_F(CliScreen, ASilentMysqlServerStopsTheRunBeforeTheProgram) {
     const QFuture<void> run = sc->_runBackup();
     ASSERT_TRUE(QTest::qWaitFor([&] { return run.isFinished(); }, 20000));
     EXPECT_LT(t.elapsed(), 15000);
-    EXPECT_TRUE(messages(*sc).last().startsWith("❌ The database server cannot be reached: ")) << messages(*sc).join('\n').toStdString();
+    EXPECT_TRUE(messages(*sc).last().startsWith("❌ The database server cannot be reached: "))
+        << messages(*sc).join('\n').toStdString();
     EXPECT_FALSE(QFile::exists(marker)) << "mysqldump never started";
     EXPECT_TRUE(files().isEmpty());
     EXPECT_FALSE(sc->state()._backupRunning);
@@ -307,7 +314,8 @@ TEST_P(SchemaDiffTab, ComparesCopiesAndSaves) {
     FilePicker::setRequestAnswerForTesting({});
     EXPECT_EQ(asked.kind, FilePicker::Kind::saveFile);
     EXPECT_EQ(asked.title, "Save migration SQL");
-    EXPECT_TRUE(QRegularExpression("^schema_migration_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d\\.sql$").match(asked.options.startIn).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("^schema_migration_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d\\.sql$").match(asked.options.startIn).hasMatch())
         << asked.options.startIn.toStdString();
     QFile f(saved);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

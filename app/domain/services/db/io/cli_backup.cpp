@@ -131,7 +131,8 @@ Plan plan(const Inputs &in, const QString &toolPath, const QMap<QString, QString
     p.overSsh = overSsh(in.profile);
     p.toolPath = p.overSsh ? db_cli::dumpName(p.family) : toolPath;
     p.target = db_cli::targetOf(in.profile);
-    p.dump = dumpRequest(p.database, {in.includeStructure, in.includeData, in.selectedTables, in.compress}, limits().connectSeconds);
+    p.dump =
+        dumpRequest(p.database, {in.includeStructure, in.includeData, in.selectedTables, in.compress}, limits().connectSeconds);
     p.environment = db_cli::childEnvironment(baseEnvironment, p.family, p.target.password);
     return p;
 }
@@ -178,8 +179,8 @@ std::optional<QString> finish(const Plan &p, int exitCode, const LogFn &log) {
         return std::nullopt;
     }
     log(QStringLiteral("✅ Selesai! Exit code: 0"), LogType::success);
-    log(QStringLiteral("💾 File: ") + p.outputPath + QStringLiteral(" (") + native_backup::formatBytes(QFileInfo(p.outputPath).size()) +
-            u')',
+    log(QStringLiteral("💾 File: ") + p.outputPath + QStringLiteral(" (") +
+            native_backup::formatBytes(QFileInfo(p.outputPath).size()) + u')',
         LogType::success);
     return p.outputPath;
 }

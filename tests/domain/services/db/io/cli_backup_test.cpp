@@ -79,33 +79,92 @@ TEST(CliBackupCommand, OptionsQuotingAndTargets) {
     const QString pgConn = " -h 'db.example' -p 5432 -U 'app'\\''user'";
     const QString myConn = " -h 'db.example' -P 3306 -u 'app'\\''user'";
     const Case cases[] = {
-        {"pg, everything", "PostgreSQL", "", "shop", true, true, {}, false,
+        {"pg, everything",
+         "PostgreSQL",
+         "",
+         "shop",
+         true,
+         true,
+         {},
+         false,
          "'/x/pg_dump'" + pgConn + " -d 'dbname='\\''shop'\\'' connect_timeout=15' -f '/out/shop_2026-03-04_05-06.sql.partial'"},
         // Both off: pg_dump gets both flags and refuses them itself.
-        {"pg, both off", "PostgreSQL", "", "shop", false, false, {}, true,
+        {"pg, both off",
+         "PostgreSQL",
+         "",
+         "shop",
+         false,
+         false,
+         {},
+         true,
          "'/x/pg_dump'" + pgConn +
-             " --schema-only --data-only -d 'dbname='\\''shop'\\'' connect_timeout=15' | gzip > '/out/shop_2026-03-04_05-06.sql.gz.partial'"},
+             " --schema-only --data-only -d 'dbname='\\''shop'\\'' connect_timeout=15' | gzip > "
+             "'/out/shop_2026-03-04_05-06.sql.gz.partial'"},
         // A profile that names its database dumps the chosen schema of it.
-        {"pg, schema of the profile's database", "PostgreSQL", "appdb", "Sales", true, true, {"Order*", "a'b"}, false,
+        {"pg, schema of the profile's database",
+         "PostgreSQL",
+         "appdb",
+         "Sales",
+         true,
+         true,
+         {"Order*", "a'b"},
+         false,
          "'/x/pg_dump'" + pgConn +
              " -t '\"Sales\".\"Order*\"' -t '\"Sales\".\"a'\\''b\"' -d 'dbname='\\''appdb'\\'' connect_timeout=15' -f "
              "'/out/Sales_2026-03-04_05-06.sql.partial'"},
-        {"pg, whole schema", "PostgreSQL", "appdb", "public", false, true, {}, false,
+        {"pg, whole schema",
+         "PostgreSQL",
+         "appdb",
+         "public",
+         false,
+         true,
+         {},
+         false,
          "'/x/pg_dump'" + pgConn +
-             " --data-only -n '\"public\"' -d 'dbname='\\''appdb'\\'' connect_timeout=15' -f '/out/public_2026-03-04_05-06.sql.partial'"},
+             " --data-only -n '\"public\"' -d 'dbname='\\''appdb'\\'' connect_timeout=15' -f "
+             "'/out/public_2026-03-04_05-06.sql.partial'"},
         // A name holding "=" stays the database's name inside the connection string.
-        {"pg, name with = and quote", "PostgreSQL", "", "x host=evil'\\", true, true, {}, false,
+        {"pg, name with = and quote",
+         "PostgreSQL",
+         "",
+         "x host=evil'\\",
+         true,
+         true,
+         {},
+         false,
          "'/x/pg_dump'" + pgConn +
-             " -d 'dbname='\\''x host=evil\\'\\''\\\\'\\'' connect_timeout=15' -f '/out/x host=evil'\\''\\_2026-03-04_05-06.sql.partial'"},
-        {"mysql, everything", "MariaDB", "", "shop", true, true, {}, false,
+             " -d 'dbname='\\''x host=evil\\'\\''\\\\'\\'' connect_timeout=15' -f '/out/x "
+             "host=evil'\\''\\_2026-03-04_05-06.sql.partial'"},
+        {"mysql, everything",
+         "MariaDB",
+         "",
+         "shop",
+         true,
+         true,
+         {},
+         false,
          "'/x/mysqldump'" + myConn +
              " --routines --triggers --events --single-transaction --skip-lock-tables --no-tablespaces 'shop' > "
              "'/out/shop_2026-03-04_05-06.sql.partial'"},
-        {"mysql, data only, two tables", "MySQL", "", "shop", false, true, {"a'b", "c d"}, true,
+        {"mysql, data only, two tables",
+         "MySQL",
+         "",
+         "shop",
+         false,
+         true,
+         {"a'b", "c d"},
+         true,
          "'/x/mysqldump'" + myConn +
              " --no-create-info --single-transaction --skip-lock-tables --no-tablespaces 'shop' 'a'\\''b' 'c d' | gzip > "
              "'/out/shop_2026-03-04_05-06.sql.gz.partial'"},
-        {"mysql, structure only", "MariaDB", "", "shop", true, false, {}, false,
+        {"mysql, structure only",
+         "MariaDB",
+         "",
+         "shop",
+         true,
+         false,
+         {},
+         false,
          "'/x/mysqldump'" + myConn +
              " --no-data --routines --triggers --events --single-transaction --skip-lock-tables --no-tablespaces 'shop' > "
              "'/out/shop_2026-03-04_05-06.sql.partial'"},
@@ -171,7 +230,8 @@ TEST(CliBackupCommand, RemoteScriptAssignsThePasswordAndNamesTheBareProgram) {
     const QByteArray script = "pg_dump() { printf '%s\\n' \"$PGPASSWORD\" \"$@\"; }\n" +
                               db_cli::backupRemoteScript(pg.family, pg.target, pg.dump).toUtf8() + "\n";
     const ProcessResult r = ProcessRunner::runSync("sh", {"-s"}, {.standardInput = script, .timeoutMs = 10000});
-    EXPECT_EQ(r.stdOut, "s3cr'et $pw\n-h\ndb.example\n-p\n5432\n-U\napp'user\n-d\ndbname='shop' connect_timeout=15\n") << r.stdErr;
+    EXPECT_EQ(r.stdOut, "s3cr'et $pw\n-h\ndb.example\n-p\n5432\n-U\napp'user\n-d\ndbname='shop' connect_timeout=15\n")
+        << r.stdErr;
 }
 
 TEST(CliBackupCommand, DerivedValuesAndBanner) {
@@ -187,8 +247,9 @@ TEST(CliBackupCommand, DerivedValuesAndBanner) {
     p.sshUsername = "ops";
     EXPECT_TRUE(cli_backup::overSsh(p));
     const cli_backup::Plan plan = cli_backup::plan(inputsOf(p, "shop", "/out"), "/x/mysqldump", {});
-    EXPECT_EQ(cli_backup::bannerLines(plan).join('\n'), "🔐 Backup via SSH + CLI Tool\nEngine : MariaDB\nHost   : db.example:3306\n"
-                                                         "DB     : shop\nOutput : /out/shop_2026-03-04_05-06.sql");
+    EXPECT_EQ(cli_backup::bannerLines(plan).join('\n'),
+              "🔐 Backup via SSH + CLI Tool\nEngine : MariaDB\nHost   : db.example:3306\n"
+              "DB     : shop\nOutput : /out/shop_2026-03-04_05-06.sql");
     EXPECT_EQ(cli_backup::sshLine(p), "SSH    : ops@jump:2222");
     EXPECT_FALSE(cli_backup::bannerLines(plan).join('\n').contains("s3cr"));
 }
@@ -267,7 +328,8 @@ TEST_F(FakeDump, ExitCodesEmptyFilesAndThePartialName) {
          "W   → Coba atur path CLI di tombol ⚙ Path CLI, atau ganti ke Native Query.",
          false, true}, // the shell's redirection made the (empty) partial file
         {"exit 0, nothing written", "exit 0\n", false, 0,
-         "E ❌ Exit code 0 tapi file KOSONG/tidak ada — backup GAGAL.\nW   → Cek kredensial/hak akses DB, atau coba mode Native Query.",
+         "E ❌ Exit code 0 tapi file KOSONG/tidak ada — backup GAGAL.\nW   → Cek kredensial/hak akses DB, atau coba mode Native "
+         "Query.",
          false, true},
         // pipefail: gzip succeeds on the half-written output, the dump's code fails the run.
         {"fails behind gzip", "echo half; exit 3\n", true, 3,
@@ -341,10 +403,12 @@ TEST_P(ServerDump, PlainAndCompressedDumpsRestore) {
         ASSERT_EQ(code, 0) << err.toStdString();
         Logged log;
         ASSERT_TRUE(cli_backup::finish(plan, code, log.fn())) << log.text();
-        const QString restore =
-            db_cli::localRestoreCommand(family, db_cli::clientName(family), db_cli::targetOf(copy->profile), {copy->database, plan.outputPath});
+        const QString restore = db_cli::localRestoreCommand(family, db_cli::clientName(family), db_cli::targetOf(copy->profile),
+                                                            {copy->database, plan.outputPath});
         const ProcessResult r = ProcessRunner::runSync(
-            "/bin/bash", {"-c", restore}, {.environment = db_cli::childEnvironment(db_cli::processEnvironment(), family, copy->profile.password), .timeoutMs = 120000});
+            "/bin/bash", {"-c", restore},
+            {.environment = db_cli::childEnvironment(db_cli::processEnvironment(), family, copy->profile.password),
+             .timeoutMs = 120000});
         ASSERT_EQ(r.exitCode, 0) << r.stdErr.toStdString();
         EXPECT_EQ(testpeers::cells(copy->query("SELECT id, note FROM " + copy->table("it's") + " ORDER BY id"), {"id", "note"}),
                   "1,O'Brien | 2,NULL");
@@ -360,7 +424,8 @@ TEST(ServerDumpPg, AProfileWithoutADatabaseDumpsTheChosenDatabase) {
     ConnectionProfile server = source->profile;
     server.dbName.reset();
     QTemporaryDir dir;
-    const cli_backup::Plan plan = cli_backup::plan(inputsOf(server, source->pgDatabase, dir.path()), "pg_dump", db_cli::processEnvironment());
+    const cli_backup::Plan plan =
+        cli_backup::plan(inputsOf(server, source->pgDatabase, dir.path()), "pg_dump", db_cli::processEnvironment());
     QString err;
     ASSERT_EQ(runLocal(plan, &err), 0) << err.toStdString();
     ASSERT_TRUE(cli_backup::finish(plan, 0, [](const QString &, LogType) {}));
@@ -370,7 +435,8 @@ TEST(ServerDumpPg, AProfileWithoutADatabaseDumpsTheChosenDatabase) {
     EXPECT_TRUE(sql.contains("CREATE TABLE other.t")) << "every schema of the database";
     EXPECT_TRUE(sql.contains("CREATE TABLE public.u"));
     // With the database in the profile the chosen schema alone is dumped.
-    const cli_backup::Plan one = cli_backup::plan(inputsOf(source->profile, "other", dir.path()), "pg_dump", db_cli::processEnvironment());
+    const cli_backup::Plan one =
+        cli_backup::plan(inputsOf(source->profile, "other", dir.path()), "pg_dump", db_cli::processEnvironment());
     ASSERT_EQ(runLocal(one, &err), 0) << err.toStdString();
     QFile g(one.partialPath);
     ASSERT_TRUE(g.open(QIODevice::ReadOnly));
@@ -417,7 +483,6 @@ TEST(CliBackupLimits, ASilentDatabaseEndsAtTheConnectLimit) {
     cli_backup::setLimits(saved);
 }
 
-
 // The dump on the harness's sshd, which reaches the database servers on its loopback.
 class SshDump : public ::testing::TestWithParam<const char *> {
 protected:
@@ -453,10 +518,12 @@ protected:
         const auto fn = log.fn();
         QMutex mutex;
         const QFuture<void> f = db_io::runJob([&] {
-            code = cli_backup::runSsh(p, plan, [&](const QString &t, LogType type) {
-                QMutexLocker lock(&mutex);
-                fn(t, type);
-            }, {});
+            code = cli_backup::runSsh(p, plan,
+                                      [&](const QString &t, LogType type) {
+                                          QMutexLocker lock(&mutex);
+                                          fn(t, type);
+                                      },
+                                      {});
         });
         EXPECT_TRUE(async::waitFor(f, 120000));
         return code;
