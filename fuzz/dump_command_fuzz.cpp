@@ -2,8 +2,9 @@
 // the user: the bytes cut at NUL bytes into a database name, a password and table names, built
 // for mysqldump and pg_dump, local and remote. Read back by a small reader of POSIX shell words
 // and by libpq's connection-string parser, each name and the password come back as exactly one
-// word or value, unchanged; the password is in no local word; a name mysqldump would read as
-// an option is refused, never passed.
+// word or value, unchanged; a remote script assigns the password in its first word, a local
+// command starts with the program; a name mysqldump would read as an option is refused,
+// never passed.
 #include <libpq-fe.h>
 
 #include "core/utils/app_exception.h"
@@ -121,12 +122,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (remote) {
             // The assignment is one word whose value is the password, and it is the only place.
             fuzz::require(!w.isEmpty() && w.first() == variable + t.password);
-        } else if (!t.password.isEmpty()) {
-            for (const QString &word : w) fuzz::require(!word.contains(variable));
+        } else {
+            // The program comes first: no assignment in front of it carries the password.
+            fuzz::require(!w.isEmpty() && w.first() == QLatin1String("/usr/bin/dump"));
         }
         if (family == db_cli::Family::mysql) {
             const qsizetype at = w.indexOf(QStringLiteral("--no-tablespaces"));
             fuzz::require(at >= 0 && at + 1 + r.tables.size() < w.size());
+            // After the names comes the output part locally, nothing remotely.
+            const qsizetype after = at + 2 + r.tables.size();
+            fuzz::require(remote ? after == w.size()
+                                 : (w.value(after) == QLatin1String(">") || w.value(after) == QLatin1String("|")));
             fuzz::require(w.value(at + 1) == r.database);
             for (qsizetype i = 0; i < r.tables.size(); ++i) fuzz::require(w.value(at + 2 + i) == r.tables[i]);
         } else {
