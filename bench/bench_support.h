@@ -406,4 +406,41 @@ inline std::optional<Server> server(const char *name) {
                   QString::fromUtf8(qgetenv(prefix + "PASSWORD")), port.toInt()};
 }
 
+// Statements run by an engine's own client to make a benchmark's data; false (and a line on
+// standard error) when the client failed.
+inline bool runClientSql(const QString &program, const QStringList &args, const QString &sql) {
+    const auto r = runTool(program, args, sql.toUtf8());
+    if (r.exitCode != 0) std::fprintf(stderr, "%s failed while preparing the data\n", qPrintable(program));
+    return r.exitCode == 0;
+}
+
+// psql quiet, without the user's psqlrc, stopping at the first error, on one database.
+inline QStringList psqlClientArgs(const Server &s, const QString &db) {
+    return {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+            QStringLiteral("-h"), s.host, QStringLiteral("-p"), QString::number(s.port), QStringLiteral("-U"), s.user,
+            QStringLiteral("-d"), db};
+}
+// The connection options of the MariaDB clients and dump programs.
+inline QStringList mariaClientArgs(const Server &s) {
+    return {QStringLiteral("-h"), s.host, QStringLiteral("-P"), QString::number(s.port), QStringLiteral("-u"), s.user};
+}
+
+// One program of a peer side: its output into outFile.
+struct PeerStep {
+    QString program;
+    QStringList args;
+    QString outFile;
+    bool differencesOk = false; // diff (and sqldiff) answer 1 when the sides differ
+};
+// Every program of the side inside one time, in ms; -1 when one failed.
+inline double runPeerSteps(const std::vector<PeerStep> &steps, const QString &envName, const QString &envValue) {
+    QElapsedTimer clock;
+    clock.start();
+    for (const PeerStep &s : steps) {
+        const auto run = runProgram(s.program, s.args, QString(), s.outFile, envName, envValue);
+        if (run.exitCode != 0 && !(s.differencesOk && run.exitCode == 1)) return -1;
+    }
+    return clock.nsecsElapsed() / 1e6;
+}
+
 } // namespace bench_support

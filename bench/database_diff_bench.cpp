@@ -36,6 +36,11 @@ constexpr int kRows = 50000;
 const QString kSrc = QStringLiteral("wf_bench_cmp_src");
 const QString kTgt = QStringLiteral("wf_bench_cmp_tgt");
 
+using bench_support::mariaClientArgs;
+using bench_support::PeerStep;
+using bench_support::psqlClientArgs;
+using bench_support::runClientSql;
+using bench_support::runPeerSteps;
 using bench_support::Server;
 
 std::optional<Server> g_maria, g_pg;
@@ -43,21 +48,6 @@ std::unique_ptr<QTemporaryDir> g_dir;
 bench_support::Alternation g_schemaPg, g_schemaMaria, g_data;
 
 // --- data made with the engines' own clients ---
-
-bool runSql(const QString &program, const QStringList &args, const QString &sql) {
-    const auto r = bench_support::runTool(program, args, sql.toUtf8());
-    if (r.exitCode != 0) std::fprintf(stderr, "%s failed while preparing the data\n", qPrintable(program));
-    return r.exitCode == 0;
-}
-
-QStringList psqlArgs(const Server &s, const QString &db) {
-    return {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-            QStringLiteral("-h"), s.host, QStringLiteral("-p"), QString::number(s.port), QStringLiteral("-U"), s.user,
-            QStringLiteral("-d"), db};
-}
-QStringList mariaArgs(const Server &s) {
-    return {QStringLiteral("-h"), s.host, QStringLiteral("-P"), QString::number(s.port), QStringLiteral("-u"), s.user};
-}
 
 // One table of the schema pair; `changed`: the target's form of a differing table (a column
 // retyped, a default changed, an index on other columns, another foreign-key rule).
@@ -118,13 +108,13 @@ QString sqliteDataSql(bool target) {
 }
 
 bool preparePostgres(const Server &s) {
-    const QStringList admin = psqlArgs(s, QStringLiteral("postgres"));
+    const QStringList admin = psqlClientArgs(s, QStringLiteral("postgres"));
     for (const QString &db : {kSrc, kTgt})
-        if (!runSql(QStringLiteral("psql"), admin,
-                    QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE);\nCREATE DATABASE %1;\n").arg(db)))
+        if (!runClientSql(QStringLiteral("psql"), admin,
+                          QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE);\nCREATE DATABASE %1;\n").arg(db)))
             return false;
-    return runSql(QStringLiteral("psql"), psqlArgs(s, kSrc), schemaSql(true, false) + pgDataSql(false)) &&
-           runSql(QStringLiteral("psql"), psqlArgs(s, kTgt), schemaSql(true, true) + pgDataSql(true));
+    return runClientSql(QStringLiteral("psql"), psqlClientArgs(s, kSrc), schemaSql(true, false) + pgDataSql(false)) &&
+           runClientSql(QStringLiteral("psql"), psqlClientArgs(s, kTgt), schemaSql(true, true) + pgDataSql(true));
 }
 
 bool prepareMariaDb(const Server &s) {
@@ -132,14 +122,14 @@ bool prepareMariaDb(const Server &s) {
     for (const QString &db : {kSrc, kTgt})
         sql += QStringLiteral("DROP DATABASE IF EXISTS %1;\nCREATE DATABASE %1 CHARACTER SET utf8mb4;\nUSE %1;\n").arg(db) +
                schemaSql(false, db == kTgt);
-    return runSql(QStringLiteral("mariadb"), mariaArgs(s), sql);
+    return runClientSql(QStringLiteral("mariadb"), mariaClientArgs(s), sql);
 }
 
 QString sqliteFile(const QString &db) { return g_dir->filePath(db + QStringLiteral(".db")); }
 
 bool prepareSqlite() {
     for (const QString &db : {kSrc, kTgt})
-        if (!runSql(QStringLiteral("sqlite3"), {sqliteFile(db)}, sqliteDataSql(db == kTgt))) return false;
+        if (!runClientSql(QStringLiteral("sqlite3"), {sqliteFile(db)}, sqliteDataSql(db == kTgt))) return false;
     return true;
 }
 
@@ -193,31 +183,14 @@ double ourData(const ConnectionProfile &src, const QString &srcDb, const Connect
 
 // --- the programs' side: every program of the side inside one time ---
 
-struct Step {
-    QString program;
-    QStringList args;
-    QString outFile;
-    bool differencesOk = false; // diff and sqldiff answer 1 when the sides differ
-};
-
-double programs(const std::vector<Step> &steps, const QString &envName, const QString &envValue) {
-    QElapsedTimer clock;
-    clock.start();
-    for (const Step &s : steps) {
-        const auto run = bench_support::runProgram(s.program, s.args, QString(), s.outFile, envName, envValue);
-        if (run.exitCode != 0 && !(s.differencesOk && run.exitCode == 1)) return -1;
-    }
-    return clock.nsecsElapsed() / 1e6;
-}
-
 QString out(const QString &name) { return g_dir->filePath(name); }
 
-Step diffStep(const QString &a, const QString &b) {
+PeerStep diffStep(const QString &a, const QString &b) {
     return {QStringLiteral("diff"), {out(a), out(b)}, out(QStringLiteral("diff.txt")), true};
 }
 
-std::vector<Step> pgDumpDiff(const Server &s) {
-    std::vector<Step> steps;
+std::vector<PeerStep> pgDumpDiff(const Server &s) {
+    std::vector<PeerStep> steps;
     for (const QString &db : {kSrc, kTgt})
         steps.push_back({QStringLiteral("pg_dump"),
                          {QStringLiteral("--schema-only"), QStringLiteral("-h"), s.host, QStringLiteral("-p"),
@@ -227,19 +200,19 @@ std::vector<Step> pgDumpDiff(const Server &s) {
     return steps;
 }
 
-std::vector<Step> mariaDumpDiff(const Server &s) {
-    std::vector<Step> steps;
+std::vector<PeerStep> mariaDumpDiff(const Server &s) {
+    std::vector<PeerStep> steps;
     for (const QString &db : {kSrc, kTgt})
-        steps.push_back({QStringLiteral("mariadb-dump"), mariaArgs(s) + QStringList{QStringLiteral("--no-data"), db},
+        steps.push_back({QStringLiteral("mariadb-dump"), mariaClientArgs(s) + QStringList{QStringLiteral("--no-data"), db},
                          out(db + QStringLiteral(".my.sql"))});
     steps.push_back(diffStep(kSrc + QStringLiteral(".my.sql"), kTgt + QStringLiteral(".my.sql")));
     return steps;
 }
 
-std::vector<Step> psqlCsvDiff(const Server &s) {
-    std::vector<Step> steps;
+std::vector<PeerStep> psqlCsvDiff(const Server &s) {
+    std::vector<PeerStep> steps;
     for (const QString &db : {kSrc, kTgt}) {
-        QStringList args = psqlArgs(s, db);
+        QStringList args = psqlClientArgs(s, db);
         args << QStringLiteral("--csv") << QStringLiteral("-c") << QStringLiteral("SELECT * FROM rows.data ORDER BY id");
         steps.push_back({QStringLiteral("psql"), args, out(db + QStringLiteral(".csv"))});
     }
@@ -247,7 +220,7 @@ std::vector<Step> psqlCsvDiff(const Server &s) {
     return steps;
 }
 
-std::vector<Step> sqldiff() {
+std::vector<PeerStep> sqldiff() {
     return {{QStringLiteral("sqldiff"),
              {QStringLiteral("--table"), QStringLiteral("data"), sqliteFile(kSrc), sqliteFile(kTgt)},
              out(QStringLiteral("sqldiff.sql"))}};
@@ -263,7 +236,7 @@ void BM_SchemaPostgres(benchmark::State &state) {
     const auto peer = pgDumpDiff(s);
     bench_support::alternate(state, g_schemaPg,
                              {{"compareSchema", [&] { return ourSchema(src, QStringLiteral("public"), tgt, QStringLiteral("public")); }},
-                              {"pg_dump + diff", [&] { return programs(peer, QStringLiteral("PGPASSWORD"), s.password); }}});
+                              {"pg_dump + diff", [&] { return runPeerSteps(peer, QStringLiteral("PGPASSWORD"), s.password); }}});
 }
 
 void BM_SchemaMariaDb(benchmark::State &state) {
@@ -274,7 +247,8 @@ void BM_SchemaMariaDb(benchmark::State &state) {
     const auto peer = mariaDumpDiff(s);
     bench_support::alternate(state, g_schemaMaria,
                              {{"compareSchema", [&] { return ourSchema(src, kSrc, tgt, kTgt); }},
-                              {"mariadb-dump + diff", [&] { return programs(peer, QStringLiteral("MYSQL_PWD"), s.password); }}});
+                              {"mariadb-dump + diff",
+                               [&] { return runPeerSteps(peer, QStringLiteral("MYSQL_PWD"), s.password); }}});
 }
 
 void BM_Data(benchmark::State &state) {
@@ -291,9 +265,9 @@ void BM_Data(benchmark::State &state) {
     bench_support::alternate(
         state, g_data,
         {{"compareTableData SQLite", [&] { return ourData(liteSrc, kSrc + QStringLiteral(".db"), liteTgt, kTgt + QStringLiteral(".db")); }},
-         {"sqldiff --table", [&] { return programs(lite, QString(), QString()); }},
+         {"sqldiff --table", [&] { return runPeerSteps(lite, QString(), QString()); }},
          {"compareTableData PostgreSQL", [&] { return ourData(pgSrc, QStringLiteral("rows"), pgTgt, QStringLiteral("rows")); }},
-         {"psql --csv + diff", [&] { return programs(csv, QStringLiteral("PGPASSWORD"), s.password); }}});
+         {"psql --csv + diff", [&] { return runPeerSteps(csv, QStringLiteral("PGPASSWORD"), s.password); }}});
 }
 
 void printGroup(const char *title, const bench_support::Alternation &alt) {

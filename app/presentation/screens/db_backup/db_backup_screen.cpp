@@ -30,6 +30,7 @@
 #include "core/utils/row.h"
 #include "core/utils/store_registry.h"
 #include "domain/services/db/base_session.h"
+#include "domain/services/db/io/db_cli_runner.h"
 #include "domain/services/db/io/db_io_files.h"
 #include "domain/services/db/io/db_io_job.h"
 #include "domain/services/db/io/mongo_json_backup.h"
@@ -92,9 +93,13 @@ template <typename T> QFuture<T> backupWithSession(const ConnectionProfile &prof
 
 DbBackupScreen::DbBackupScreen(std::function<void()> onBack, QWidget *parent) : QWidget(parent), m_onBack(std::move(onBack)) {
     setObjectName(QStringLiteral("dbBackupScreen"));
+    m_settings = &BackupSettings::instance();
     m_state._outputDir = db_backup::defaultOutputPath();
     buildUi();
-    connect(&stores<ConnectionProvider>(), &Store::changed, this, [this] { refreshConnPicker(); });
+    connect(&stores<ConnectionProvider>(), &Store::changed, this, [this] {
+        refreshConnPicker();
+        refreshSchemaDiffForm();
+    });
     _initSettings();
 }
 
@@ -122,8 +127,9 @@ void DbBackupScreen::_initSettings() {
 void DbBackupScreen::buildUi() {
     m_dark = AppTheme::isDark();
     const auto &c = AppTheme::colors();
+    const int shownTab = _tabController ? _tabController->currentIndex() : 0;
     if (m_root) {
-        // A new theme or language: everything is drawn again from the state.
+        // A new theme or language: everything is drawn again from the state, on the same tab.
         delete _tabController;
         delete _logScroll;
         delete _connSearchCtrl;
@@ -180,8 +186,7 @@ void DbBackupScreen::buildUi() {
     m_forms->setFixedWidth(kBackupFormWidth);
     m_forms->addWidget(_buildBackupForm());
     m_forms->addWidget(_buildRestoreForm());
-    // Replaced by the issue "Database restore" too (its schema diff tab).
-    m_forms->addWidget(buildPlaceholderTab("dbbackup_schema_diff_not_built"));
+    m_forms->addWidget(_buildSchemaDiffForm());
     connect(_tabController, &QTabBar::currentChanged, this, [this](int tab) {
         m_forms->setCurrentIndex(tab);
         placeConnPicker(tab);
@@ -192,6 +197,7 @@ void DbBackupScreen::buildUi() {
     column->addLayout(body, 1);
 
     for (const db_backup::LogEntry &e : std::as_const(m_state._logs)) appendLogLine(e);
+    _tabController->setCurrentIndex(shownTab);
     refresh();
 }
 
@@ -218,19 +224,6 @@ QWidget *DbBackupScreen::buildHeader() {
     connect(schedule, &QPushButton::clicked, this, [this] { RouteStack::pushFrom(this, new ScheduledTasksScreen); });
     h->addWidget(schedule);
     return header;
-}
-
-QWidget *DbBackupScreen::buildPlaceholderTab(const char *key) {
-    const auto &c = AppTheme::colors();
-    auto *w = new QWidget;
-    auto *v = new QVBoxLayout(w);
-    v->setContentsMargins(20, 24, 20, 24);
-    v->addWidget(Kit::iconLabel(QStringLiteral("construction"), c.onSurfaceVariant, 32), 0, Qt::AlignHCenter);
-    auto *text = Kit::paragraph(AppStrings::of(key), c.onSurfaceVariant, 13);
-    text->setAlignment(Qt::AlignHCenter);
-    v->addWidget(text);
-    v->addStretch(1);
-    return w;
 }
 
 QWidget *DbBackupScreen::buildLogPanel() {
@@ -348,17 +341,36 @@ QWidget *DbBackupScreen::_buildBackupForm() {
     section("dbbackup_output_folder");
     v->addWidget(db_backup::pathRow(m_state._outputDir, c, [this] { _browseOutputFolder(); }, &m_outputPath));
 
-    v->addSpacing(12);
-    m_runButton = Kit::filledButton(c.primary, QStringLiteral("backup"), AppStrings::of("dbbackup_run_backup"));
-    m_runButton->setObjectName(QStringLiteral("runBackup"));
-    connect(m_runButton, &QPushButton::clicked, this, [this] { _runBackup(); });
-    v->addWidget(m_runButton);
-    m_cancelButton = Kit::textButton(AppStrings::of("dbbackup_cancel"));
-    m_cancelButton->setObjectName(QStringLiteral("cancelBackup"));
-    connect(m_cancelButton, &QPushButton::clicked, this, &DbBackupScreen::cancelBackup);
-    v->addWidget(m_cancelButton);
-    v->addStretch(1);
+    addRunControls(v, c.primary, QStringLiteral("backup"), "dbbackup_run_backup", QStringLiteral("Backup"), [this] { _runBackup(); },
+                   m_runButton, m_cancelButton);
     return page.area;
+}
+
+void DbBackupScreen::addRunControls(QVBoxLayout *column, const QColor &color, const QString &icon, const char *key,
+                                    const QString &name, const std::function<void()> &run, QPushButton *&runButton,
+                                    QPushButton *&cancelButton) {
+    column->addSpacing(12);
+    runButton = Kit::filledButton(color, icon, AppStrings::of(key));
+    runButton->setObjectName(QStringLiteral("run") + name);
+    connect(runButton, &QPushButton::clicked, this, run);
+    column->addWidget(runButton);
+    cancelButton = Kit::textButton(AppStrings::of("dbbackup_cancel"));
+    cancelButton->setObjectName(QStringLiteral("cancel") + name);
+    connect(cancelButton, &QPushButton::clicked, this, &DbBackupScreen::cancelBackup);
+    column->addWidget(cancelButton);
+    column->addStretch(1);
+}
+
+bool DbBackupScreen::backupInputsChosen() {
+    if (!m_state._profile) {
+        _log(QStringLiteral("Pilih koneksi terlebih dahulu"), db_backup::LogType::error);
+        return false;
+    }
+    if (m_state._outputDir.isEmpty()) {
+        _log(QStringLiteral("Pilih folder output terlebih dahulu"), db_backup::LogType::error);
+        return false;
+    }
+    return true;
 }
 
 db_backup::PickerBox *DbBackupScreen::makeDatabasePicker(bool restore) {
@@ -434,6 +446,7 @@ void DbBackupScreen::refresh() {
     refreshDbPicker();
     refreshTableButton();
     refreshRestoreForm();
+    refreshSchemaDiffForm();
     db_backup::setChipSelected(m_sqlChip, !m_state._compress, c);
     db_backup::setChipSelected(m_gzChip, m_state._compress, c);
     if (m_methodPicker->method() != m_state._method) m_methodPicker->setMethod(m_state._method);
@@ -798,26 +811,14 @@ QFuture<void> DbBackupScreen::_runBackup() {
         return async::ready();
     case db_backup::Route::sqlite: return _runSqliteBackup();
     case db_backup::Route::mongoDb: return _runMongoBackup();
-    case db_backup::Route::cliTool: logWriterNotBuilt(QStringLiteral("CLI Tool (mysqldump / pg_dump)")); return async::ready();
+    case db_backup::Route::cliTool: return _runBackupCli();
     case db_backup::Route::native: break;
     }
     return _runBackupNative();
 }
 
-void DbBackupScreen::logWriterNotBuilt(const QString &writer) {
-    // The programs' writer comes with "Backup screen: command-line dump".
-    _log(AppStrings::of("dbbackup_writer_not_built").arg(writer), db_backup::LogType::warn);
-}
-
 QFuture<void> DbBackupScreen::_runBackupNative() {
-    if (!m_state._profile) {
-        _log(QStringLiteral("Pilih koneksi terlebih dahulu"), db_backup::LogType::error);
-        return async::ready();
-    }
-    if (m_state._outputDir.isEmpty()) {
-        _log(QStringLiteral("Pilih folder output terlebih dahulu"), db_backup::LogType::error);
-        return async::ready();
-    }
+    if (!backupInputsChosen()) return async::ready();
     if (m_state._backupRunning) return m_run;
     const ConnectionProfile &profile = *m_state._profile;
     native_backup::Request request;
@@ -874,6 +875,7 @@ QFuture<void> DbBackupScreen::_runBackupNative() {
 
 void DbBackupScreen::cancelBackup() {
     if (m_cancel) m_cancel->store(true);
+    if (m_shellRun) m_shellRun->stop();
 }
 
 // --- the Restore tab ---
@@ -932,16 +934,8 @@ QWidget *DbBackupScreen::_buildRestoreForm() {
         AppStrings::of("dbbackup_verify_rows"), m_state._verifyRows, [this](bool on) { m_state._verifyRows = on; }, c));
 
     // 7. The run button.
-    v->addSpacing(12);
-    m_restoreButton = Kit::filledButton(QColor(0x3B, 0x82, 0xF6), QStringLiteral("restore"), AppStrings::of("dbbackup_run_restore"));
-    m_restoreButton->setObjectName(QStringLiteral("runRestore"));
-    connect(m_restoreButton, &QPushButton::clicked, this, [this] { _runRestore(); });
-    v->addWidget(m_restoreButton);
-    m_cancelRestore = Kit::textButton(AppStrings::of("dbbackup_cancel"));
-    m_cancelRestore->setObjectName(QStringLiteral("cancelRestore"));
-    connect(m_cancelRestore, &QPushButton::clicked, this, &DbBackupScreen::cancelBackup);
-    v->addWidget(m_cancelRestore);
-    v->addStretch(1);
+    addRunControls(v, QColor(0x3B, 0x82, 0xF6), QStringLiteral("restore"), "dbbackup_run_restore", QStringLiteral("Restore"),
+                   [this] { _runRestore(); }, m_restoreButton, m_cancelRestore);
     return page.area;
 }
 
@@ -1062,14 +1056,7 @@ QFuture<void> DbBackupScreen::_runSqliteBackup() {
 }
 
 QFuture<void> DbBackupScreen::_runMongoBackup() {
-    if (!m_state._profile) {
-        _log(QStringLiteral("Pilih koneksi terlebih dahulu"), db_backup::LogType::error);
-        return async::ready();
-    }
-    if (m_state._outputDir.isEmpty()) {
-        _log(QStringLiteral("Pilih folder output terlebih dahulu"), db_backup::LogType::error);
-        return async::ready();
-    }
+    if (!backupInputsChosen()) return async::ready();
     if (m_state._backupRunning || m_state._restoreRunning) return m_run;
     mongo_json::BackupRequest request;
     request.profile = *m_state._profile;

@@ -11,8 +11,12 @@
 //
 // The Restore tab restores SQL dumps natively (sql_restore), SQLite files (sqlite_file) and
 // MongoDB JSON backups (mongo_json), each on the import/export pool like a backup. A running
-// restore is pending work too. The Schema Diff tab and the scheduled tasks page are
-// placeholders here.
+// restore is pending work too.
+//
+// The CLI Tool method runs mysqldump or pg_dump (cli_backup): locally through the shell, over
+// SSH through the SSH layer's exec. The Schema Diff tab compares the Backup tab's source with
+// a target of the same engine on two sessions of its own (schema_migration) and shows the
+// migration script in a dialog that copies and saves it.
 #include <QFuture>
 #include <QPointer>
 #include <QString>
@@ -25,6 +29,11 @@
 #include "presentation/widgets/unsaved_changes.h"
 
 class BackupMethodPicker;
+class BackupSettings;
+class ShellCommandRun;
+class QColor;
+class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -40,6 +49,10 @@ class LayoutButton;
 namespace db_backup {
 class PickerBox;
 }
+namespace cli_backup {
+struct Plan;
+}
+template <typename T> class QPromise;
 
 class DbBackupScreen : public QWidget, public UnsavedChanges {
     Q_OBJECT
@@ -60,7 +73,19 @@ public:
     // Completes when the run has ended (its log written, the flags reset).
     QFuture<void> _runBackup();
     void cancelBackup();
+    // The command-line writer (the method "CLI Tool" for MySQL, MariaDB and PostgreSQL).
+    QFuture<void> _runBackupCli();
+    // Where the dump programs are looked up (tests give one with their own locations).
+    void useSettings(BackupSettings &settings) { m_settings = &settings; }
     QFuture<void> _browseRestoreFile();
+    // The Schema Diff tab.
+    QFuture<void> _loadDiffTargetDbs(const ConnectionProfile &profile);
+    // Completes when the comparison has ended (the dialog open on success).
+    QFuture<void> _runSchemaDiff();
+    void _showDiffResultDialog();
+    QFuture<void> _saveDiffResult();
+    void chooseDiffTarget(const ConnectionProfile &profile);
+    void chooseDiffTargetDb(const QString &name);
     // Completes when the run has ended.
     QFuture<void> _runRestore();
 
@@ -92,9 +117,15 @@ private:
     void buildUi();
     QWidget *buildHeader();
     QWidget *_buildBackupForm();
-    QWidget *buildPlaceholderTab(const char *key);
+    QWidget *_buildSchemaDiffForm();
+    void refreshSchemaDiffForm();
     QWidget *buildLogPanel();
     QWidget *_buildRestoreForm();
+    // A tab's run button ("run" + name) and the cancel button under it ("cancel" + name), closing its column.
+    void addRunControls(QVBoxLayout *column, const QColor &color, const QString &icon, const char *key, const QString &name,
+                        const std::function<void()> &run, QPushButton *&runButton, QPushButton *&cancelButton);
+    // A connection and an output folder are chosen; else the missing one is logged.
+    bool backupInputsChosen();
     void refreshRestoreForm();
     void refreshRestoreDbPicker();
     // The database picker of the Backup tab or of the Restore tab, with its search field.
@@ -125,7 +156,7 @@ private:
     void scrollLogToEnd();
     void _initSettings();
     QFuture<void> _runBackupNative();
-    void logWriterNotBuilt(const QString &writer);
+    void startCliRun(const cli_backup::Plan &plan, const ConnectionProfile &profile, const std::shared_ptr<QPromise<void>> &promise);
     void goBack();
 
     db_backup::DbBackupState m_state;
@@ -134,6 +165,11 @@ private:
     bool m_restyleQueued = false;
     std::shared_ptr<std::atomic_bool> m_cancel;
     QFuture<void> m_run;
+    BackupSettings *m_settings = nullptr;
+    bool m_cliPending = false; // the program's path is being resolved
+    QPointer<ShellCommandRun> m_shellRun;
+    QFuture<void> m_diffRun;
+    int m_diffTargetLoads = 0;
 
     // The controllers of the state (widgets): tab bar, log scroll, three search fields.
     QTabBar *_tabController = nullptr;
@@ -164,4 +200,10 @@ private:
     QPushButton *m_cancelButton = nullptr;
     QPushButton *m_clearLog = nullptr;
     QStackedWidget *m_logStack = nullptr;
+    QFrame *m_diffSource = nullptr;
+    QComboBox *m_diffConnBox = nullptr;
+    QComboBox *m_diffDbBox = nullptr;
+    QStackedWidget *m_diffDbIcon = nullptr;
+    QPushButton *m_diffRunButton = nullptr;
+    QPushButton *m_diffViewButton = nullptr;
 };

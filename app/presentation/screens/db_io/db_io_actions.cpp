@@ -145,6 +145,11 @@ void exportDatabaseCli(const DbIoContext &ctx, const QString &database, bool com
         dialog->open();
         return;
     }
+    // A name mysqldump would read as an option never reaches it.
+    if (const std::optional<QString> refused = db_cli::refusedDumpName(*family, dump)) {
+        if (shown(ctx)) FloatingMessage::show(ctx.host, db_cli::dumpNameRefusal(*refused), 5000, DbIoUi::kAmber);
+        return;
+    }
     const db_cli::Target target = db_cli::targetOf(ctx.profile);
     const auto environment = db_cli::childEnvironment(db_cli::processEnvironment(), *family, ctx.profile.password);
     BackupSettings &settings = BackupSettings::instance();

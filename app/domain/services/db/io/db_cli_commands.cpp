@@ -3,6 +3,8 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
+#include "core/l10n/app_strings.h"
+#include "core/utils/app_exception.h"
 #include "domain/models/connection_profile.h"
 #include "domain/services/db/base_session.h"
 #include "domain/services/db/engine_dialect.h"
@@ -100,7 +102,29 @@ PgScope pgScope(const Target &t, const QString &name) {
 
 QString pgPatternName(const QString &name) { return pgIdent(name); }
 
+QString pgConnValue(const QString &value) {
+    QString out = value;
+    out.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+    return u'\'' + out + u'\'';
+}
+
+QString pgConnString(const QString &database, int connectTimeoutSeconds) {
+    return QStringLiteral("dbname=") + pgConnValue(database) + QStringLiteral(" connect_timeout=") +
+           QString::number(qMax(1, connectTimeoutSeconds));
+}
+
+std::optional<QString> refusedDumpName(Family family, const DumpRequest &r) {
+    if (family != Family::mysql) return std::nullopt;
+    if (r.database.startsWith(u'-')) return r.database;
+    for (const QString &table : r.tables)
+        if (table.startsWith(u'-')) return table;
+    return std::nullopt;
+}
+
+QString dumpNameRefusal(const QString &name) { return AppStrings::of("dbcli_dump_name_refused").arg(name); }
+
 QStringList dumpArguments(Family family, const Target &t, const DumpRequest &r) {
+    if (const std::optional<QString> refused = refusedDumpName(family, r)) throw AppException(dumpNameRefusal(*refused));
     QStringList a = connectionArgs(family, t);
     if (family == Family::mysql) {
         if (r.noData) a << QStringLiteral("--no-data");
@@ -128,7 +152,7 @@ QStringList dumpArguments(Family family, const Target &t, const DumpRequest &r) 
         }
         a << QStringLiteral("-t") << sh(pattern);
     }
-    a << QStringLiteral("-d") << sh(scope.database);
+    a << QStringLiteral("-d") << sh(pgConnString(scope.database, r.connectTimeoutSeconds));
     return a;
 }
 
@@ -144,6 +168,17 @@ QString remoteDumpCommand(Family family, const Target &t, const DumpRequest &r) 
     QString script = kPipefail + readPassword(family) + dumpName(family) + u' ' + dumpArguments(family, t, r).join(u' ');
     if (r.compress) script += QStringLiteral(" | gzip");
     return remoteShell(script);
+}
+
+QString backupDumpCommand(Family family, const QString &program, const Target &t, const DumpRequest &r, const QString &outputPath) {
+    const QString dump = sh(program) + u' ' + dumpArguments(family, t, r).join(u' ');
+    if (r.compress) return dump + QStringLiteral(" | gzip > ") + sh(outputPath);
+    if (family == Family::postgres) return dump + QStringLiteral(" -f ") + sh(outputPath);
+    return dump + QStringLiteral(" > ") + sh(outputPath);
+}
+
+QString backupRemoteScript(Family family, const Target &t, const DumpRequest &r) {
+    return passwordVariable(family) + u'=' + sh(t.password) + u' ' + dumpName(family) + u' ' + dumpArguments(family, t, r).join(u' ');
 }
 
 QString pgRestoreDatabase(const Target &t, const RestoreRequest &r) { return t.dbName.isEmpty() ? r.target : t.dbName; }

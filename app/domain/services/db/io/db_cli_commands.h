@@ -10,7 +10,13 @@
 // its environment; a remote command reads the password from its standard input (up to a
 // NUL byte) before anything else, so it never shows in the server's process list.
 // A dump is written under "<file>.partial" and renamed to its name only when every program
-// succeeded; a failed dump leaves nothing under the final name.
+// succeeded; a failed export leaves nothing under the final name, a failed backup keeps the
+// partial file (the backup screen's log says it is incomplete).
+//
+// Names of databases and tables come from the server: pg_dump gets its database as a libpq
+// connection string (a name holding "=" is never read as settings) and its -t patterns
+// double-quoted; mysqldump takes them as positional words, so a name beginning with "-" is
+// refused before any command is built.
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -69,6 +75,11 @@ PgScope pgScope(const Target &t, const QString &name);
 // and wildcard characters are taken literally).
 QString pgPatternName(const QString &name);
 
+// One value of a libpq connection string: single-quoted, backslash and quote escaped.
+QString pgConnValue(const QString &value);
+// pg_dump's database as a connection string: "dbname='…' connect_timeout=N".
+QString pgConnString(const QString &database, int connectTimeoutSeconds);
+
 // --- exports ---
 struct DumpRequest {
     QString database;   // the explorer's database or schema
@@ -76,7 +87,13 @@ struct DumpRequest {
     bool noData = false;
     bool noCreateInfo = false;
     bool compress = false;
+    int connectTimeoutSeconds = 15; // pg_dump's connect limit
 };
+// The first database or table name mysqldump would read as an option (it begins with "-");
+// none for pg_dump, whose names never stand as words of their own. The builders below throw
+// AppException with the message of dumpNameRefusal() for such a name.
+std::optional<QString> refusedDumpName(Family family, const DumpRequest &r);
+QString dumpNameRefusal(const QString &name);
 // The dump program's arguments (already quoted), without the program and the output part.
 QStringList dumpArguments(Family family, const Target &t, const DumpRequest &r);
 // The local command line: the dump into filePath through "<filePath>.partial".
@@ -84,6 +101,13 @@ QString localDumpCommand(Family family, const QString &program, const Target &t,
 // The remote command line: reads the password from standard input, writes the dump to its
 // standard output (through gzip when compressed).
 QString remoteDumpCommand(Family family, const Target &t, const DumpRequest &r);
+
+// The backup screen's dump: the program's output into `outputPath` (through gzip when
+// compressed), nothing renamed; the caller runs it with pipefail.
+QString backupDumpCommand(Family family, const QString &program, const Target &t, const DumpRequest &r, const QString &outputPath);
+// The backup screen's remote dump, written to the standard input of a remote `sh`: the
+// password assignment, the bare program name and its options; its output is the dump.
+QString backupRemoteScript(Family family, const Target &t, const DumpRequest &r);
 
 // --- imports ---
 struct RestoreRequest {

@@ -13,6 +13,21 @@
 #include "platform/process_runner.h"
 #include "platform/streaming_process.h"
 
+namespace {
+QMutex g_shellMutex;
+QString g_shellProgram;
+} // namespace
+
+void ShellCommandRun::setShellProgram(const QString &program) {
+    QMutexLocker lock(&g_shellMutex);
+    g_shellProgram = program;
+}
+
+QString ShellCommandRun::shellProgram() {
+    QMutexLocker lock(&g_shellMutex);
+    return g_shellProgram.isEmpty() ? QStringLiteral("/bin/bash") : g_shellProgram;
+}
+
 ShellCommandRun::ShellCommandRun(QString command, QMap<QString, QString> environment, QObject *parent)
     : QObject(parent), m_command(std::move(command)), m_environment(std::move(environment)) {}
 
@@ -21,7 +36,7 @@ ShellCommandRun::~ShellCommandRun() = default;
 QString ShellCommandRun::chunkText(const QByteArray &bytes) { return QString::fromLatin1(bytes).trimmed(); }
 
 void ShellCommandRun::start() {
-    m_process = new StreamingProcess(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), m_command}, this);
+    m_process = new StreamingProcess(shellProgram(), {QStringLiteral("-c"), m_command}, this);
     QProcessEnvironment env;
     for (auto it = m_environment.begin(); it != m_environment.end(); ++it) env.insert(it.key(), it.value());
     m_process->setEnvironment(env);
@@ -34,6 +49,7 @@ void ShellCommandRun::start() {
         if (!text.isEmpty()) Q_EMIT standardError(text);
     });
     connect(m_process, &StreamingProcess::failed, this, [this](const QString &message) {
+        Q_EMIT startRefused(message);
         Q_EMIT failed(message);
         deleteLater();
     });
@@ -45,6 +61,10 @@ void ShellCommandRun::start() {
         deleteLater();
     });
     m_process->start();
+}
+
+void ShellCommandRun::stop() {
+    if (m_process) m_process->stop();
 }
 
 namespace db_cli {

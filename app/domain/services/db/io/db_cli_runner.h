@@ -14,13 +14,20 @@ class StreamingProcess;
 
 // One command line run by /bin/bash -c in a given environment (a StreamingProcess). Signals
 // arrive on the thread that started it. The run deletes itself after finished() or failed();
-// nobody stops it.
+// stop() ends the program's whole process group.
 class ShellCommandRun : public QObject {
     Q_OBJECT
 public:
     ShellCommandRun(QString command, QMap<QString, QString> environment, QObject *parent = nullptr);
     ~ShellCommandRun() override;
     void start();
+    // SIGTERM to the program's group (SIGKILL after a grace); failed() follows.
+    void stop();
+
+    // The shell that runs the command ("/bin/bash"); tests point it elsewhere to reach the
+    // handling of a shell that cannot start. Empty: back to "/bin/bash".
+    static void setShellProgram(const QString &program);
+    static QString shellProgram();
 
     // A chunk of output as text, one character per byte, trimmed; empty chunks are dropped.
     static QString chunkText(const QByteArray &bytes);
@@ -30,8 +37,10 @@ Q_SIGNALS:
     void standardError(const QString &text);
     // The program ended by itself with this exit code.
     void finished(int exitCode);
-    // It could not be started, or it was killed by a signal.
+    // It could not be started (startRefused() came first), or it was killed by a signal.
     void failed(const QString &message);
+    // The shell could not be started at all (missing, not permitted).
+    void startRefused(const QString &message);
 
 private:
     QString m_command;

@@ -103,12 +103,12 @@ TEST_F(FakeProgram, DumpArgumentsAreQuotedAndThePasswordStaysInTheEnvironment) {
         {"pg_dump of a whole database",
          Family::postgres,
          {"app", {}, false, false, false},
-         {"-h", "db host's", "-p", "3307", "-U", "us'er $x", "-d", "app"}},
+         {"-h", "db host's", "-p", "3307", "-U", "us'er $x", "-d", "dbname='app' connect_timeout=15"}},
         {"pg_dump tables of a listing by schema.table",
          Family::postgres,
          {"app", {"sales.Orders", "x"}, true, true, false},
          {"-h", "db host's", "-p", "3307", "-U", "us'er $x", "--schema-only", "--data-only", "-t", "\"sales\".\"Orders\"", "-t",
-          "\"x\"", "-d", "app"}},
+          "\"x\"", "-d", "dbname='app' connect_timeout=15"}},
     };
     for (const auto &c : cases) {
         const QString file = dir.filePath(QString("out %1.sql").arg(int(c.family)));
@@ -145,7 +145,7 @@ TEST_F(FakeProgram, AFailedDumpLeavesNoFileAndItsExitCode) {
                                   childEnvironment(processEnvironment(), Family::postgres, t.password));
     ASSERT_EQ(ok.exitCode, 0) << ok.stdErr.toStdString();
     const ProcessResult unzip = bash("gunzip -c " + sh(gz));
-    EXPECT_EQ(unzip.stdOut, "-h\nh\n-p\n1\n-U\nu\n-n\n\"sales\"\n-d\napp\npw=p\n");
+    EXPECT_EQ(unzip.stdOut, "-h\nh\n-p\n1\n-U\nu\n-n\n\"sales\"\n-d\ndbname='app' connect_timeout=15\npw=p\n");
 }
 
 TEST(DbCliCommands, RestoreCommandsStopAtTheFirstFailure) {
