@@ -27,7 +27,7 @@ start)
     export_env SMTP "PORT_$(echo "$1" | tr a-z A-Z)" "$port"
   done
   /usr/bin/python3 "$here/smtp_peer.py" "$dir/listeners" "$dir/server.pem" "$dir/server.key" "$dir/records" \
-    "$USER" "$TEST_PASSWORD" "$TOKEN" > "$dir/server.log" 2>&1 &
+    "$USER,wfkick@example.test,wfkick2@example.test" "$TEST_PASSWORD" "$TOKEN" > "$dir/server.log" 2>&1 &
   echo $! > "$dir/pid"
   last=$(tail -1 "$dir/listeners" | cut -d' ' -f2)
   wait_until 20 port_in_use "$last" || { cat "$dir/server.log"; exit 1; }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # dovecot on loopback: an imaps and a plain imap listener with a certificate from a test CA made
 # here, passwd-file users, maildirs under the state folder. The first user has special-use Sent,
-# Drafts, Junk, Trash and Archive; the second has no folders. A second instance (imaps only)
+# Drafts, Junk, Trash and Archive; the second has no folders; the third and fourth have the
+# first's folders and are kicked off by one test each (a kick drops every session of its user,
+# and tests run at once). A second instance (imaps only)
 # announces no MOVE. XOAUTH2 goes through dovecot's oauth2 passdb, which asks a small token
 # endpoint here (oauth_tokeninfo.py). Needs root (dovecot's own users run it).
 set -euo pipefail
@@ -11,6 +13,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 dir="$STATE/dovecot"
 USER1=wfmail@example.test
 USER2=wfnotrash@example.test
+USER3=wfkick@example.test
+USER4=wfkick2@example.test
 TOKEN=wf-oauth-token-1
 
 write_conf() { # name imaps-port imap-port capability-line
@@ -86,8 +90,11 @@ namespace inbox {
   }
 }
 CFG
-  local maildir="$dir/$name/home/$USER1/Maildir"
-  for f in "" .Sent .Drafts .Junk .Trash .Archive; do mkdir -p "$maildir/$f/cur" "$maildir/$f/new" "$maildir/$f/tmp"; done
+  local user maildir f
+  for user in "$USER1" "$USER3" "$USER4"; do
+    maildir="$dir/$name/home/$user/Maildir"
+    for f in "" .Sent .Drafts .Junk .Trash .Archive; do mkdir -p "$maildir/$f/cur" "$maildir/$f/new" "$maildir/$f/tmp"; done
+  done
   mkdir -p "$dir/$name/home/$USER2/Maildir/cur" "$dir/$name/home/$USER2/Maildir/new" "$dir/$name/home/$USER2/Maildir/tmp"
   chown -R "$TEST_USER:$TEST_USER" "$dir/$name/home"
 }
@@ -100,7 +107,7 @@ start)
   mkdir -p "$dir"
   make_server_cert "$dir" "$dir/ca.pem" "$dir/ca.key"
   chmod 644 "$dir/server.key"
-  printf '%s:%s\n%s:%s\n' "$USER1" "$TEST_PASSWORD" "$USER2" "$TEST_PASSWORD" > "$dir/users"
+  for u in "$USER1" "$USER2" "$USER3" "$USER4"; do printf '%s:%s\n' "$u" "$TEST_PASSWORD"; done > "$dir/users"
   tokport=$(free_port "$STATE")
   /usr/bin/python3 "$here/oauth_tokeninfo.py" "$tokport" "$TOKEN" "$USER1" > "$dir/tokeninfo.log" 2>&1 &
   echo $! > "$dir/tokeninfo.pid"
@@ -130,6 +137,8 @@ CFG
   export_env IMAP NOMOVE_PORT "$nm_imaps"
   export_env IMAP USER "$USER1"
   export_env IMAP USER2 "$USER2"
+  export_env IMAP KICK_USER "$USER3"
+  export_env IMAP KICK_USER2 "$USER4"
   export_env IMAP PASSWORD "$TEST_PASSWORD"
   export_env IMAP TOKEN "$TOKEN"
   export_env IMAP CA "$dir/ca.pem"

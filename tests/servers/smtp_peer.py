@@ -1,7 +1,8 @@
 """SMTP test peer on aiosmtpd: one listener per line of the config (name, port, tls mode, AUTH
 mechanisms offered). Every message is saved in RECORDS as a JSON file with its envelope, the
 AUTH mechanism used and whether TLS was on. CRAM-MD5 and XOAUTH2 are written here.
-Args: config-file cert key records user password token."""
+Args: config-file cert key records users password token (users: comma-separated logins that
+share the password; the first is the one XOAUTH2 names)."""
 import base64
 import hashlib
 import hmac
@@ -15,7 +16,9 @@ import uuid
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import MISSING, AuthResult, LoginPassword
 
-conf, cert, key, records, user, password, token = sys.argv[1:8]
+conf, cert, key, records, users, password, token = sys.argv[1:8]
+users = users.split(",")
+user = users[0]
 ALL = ["PLAIN", "LOGIN", "CRAM-MD5", "XOAUTH2"]
 
 
@@ -51,7 +54,7 @@ class Handler:
             return AuthResult(success=False, handled=False)
         login, _, digest = answer.decode().partition(" ")
         want = hmac.new(password.encode(), challenge.encode(), hashlib.md5).hexdigest()
-        ok = login == user and hmac.compare_digest(digest, want)
+        ok = login in users and hmac.compare_digest(digest, want)
         if ok:
             server.session.wf_mechanism = "CRAM-MD5"
         return AuthResult(success=ok, handled=False)
@@ -76,7 +79,7 @@ class Handler:
 
 
 def authenticator(server, session, envelope, mechanism, auth_data):
-    if isinstance(auth_data, LoginPassword) and auth_data.login.decode() == user and auth_data.password.decode() == password:
+    if isinstance(auth_data, LoginPassword) and auth_data.login.decode() in users and auth_data.password.decode() == password:
         session.wf_mechanism = mechanism
         return AuthResult(success=True)
     return AuthResult(success=False, handled=False)

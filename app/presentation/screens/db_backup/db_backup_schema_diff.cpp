@@ -34,6 +34,7 @@
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/kit/scroll_page.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 using AppTheme::css;
 using AppTheme::withOpacity;
@@ -149,13 +150,7 @@ void DbBackupScreen::refreshSchemaDiffForm() {
     const auto &c = AppTheme::colors();
     // The source box.
     auto *h = static_cast<QHBoxLayout *>(m_diffSource->layout());
-    while (QLayoutItem *item = h->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearLayout(h);
     h->setContentsMargins(12, 10, 12, 10);
     h->setSpacing(8);
     const bool chosen = m_state._profile && !m_state._database.isEmpty();

@@ -56,6 +56,7 @@
 #include "presentation/widgets/kit/layout_button.h"
 #include "presentation/widgets/kit/scroll_page.h"
 #include "presentation/widgets/kit/toggle_switch.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/route_stack.h"
 
 using AppTheme::css;
@@ -563,13 +564,7 @@ void DbBackupScreen::refreshDbPicker() {
 void DbBackupScreen::refreshTableButton() {
     const auto &c = AppTheme::colors();
     auto *h = static_cast<QHBoxLayout *>(m_tableButton->layout());
-    while (QLayoutItem *item = h->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearLayout(h);
     h->setContentsMargins(12, 10, 10, 10);
     h->setSpacing(8);
     const bool none = m_state._database.isEmpty();
@@ -954,13 +949,7 @@ void DbBackupScreen::refreshRestoreForm() {
     refreshRestoreDbPicker();
     static_cast<ElidedLabel *>(m_restoreFilePath)
         ->setFullText(m_state._restoreFile.isEmpty() ? AppStrings::of("dbbackup_pick_file") : m_state._restoreFile);
-    while (QLayoutItem *item = m_errorModes->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearLayout(m_errorModes);
     const auto mode = [this](bool stop) {
         return [this, stop] {
             m_state._stopOnError = stop;

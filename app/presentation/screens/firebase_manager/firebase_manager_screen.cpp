@@ -34,6 +34,7 @@
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
 
 namespace {
 
@@ -46,17 +47,6 @@ QColor faint() { return AppTheme::colors().secondaryText; }
 void showItems(QLayout *layout) {
     for (int i = 0; i < layout->count(); ++i)
         if (QWidget *w = layout->itemAt(i)->widget()) w->show();
-}
-
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // Hidden at once: it may still be handling the press that led here.
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
 }
 
 // A row that answers a press anywhere on it (the controls inside it answer their own).
@@ -655,7 +645,7 @@ void FirebaseManagerScreen::redraw() {
 
 void FirebaseManagerScreen::drawSidebar() {
     const auto &s = *m_state;
-    clearLayout(m_projectRows);
+    Kit::clearLayout(m_projectRows);
     if (s._projects.isEmpty()) {
         auto *none = Kit::label(tr_("fb_no_firebase_projects"), faint(), 12, QFont::Normal);
         none->setObjectName(QStringLiteral("fbNoProjects"));
@@ -670,7 +660,7 @@ void FirebaseManagerScreen::drawSidebar() {
     m_errorBox->setText(s._connectError.value_or(QString()));
     m_selectProject->setVisible(!s._selectedProject);
     m_services->setVisible(bool(s._selectedProject));
-    clearLayout(m_serviceTabs);
+    Kit::clearLayout(m_serviceTabs);
     m_serviceTabs->addWidget(_buildServiceTab(QStringLiteral("data_object"), tr_("fb_firestore"), 0));
     m_serviceTabs->addWidget(_buildServiceTab(QStringLiteral("people"), tr_("fb_authentication"), 1));
     m_serviceTabs->addWidget(_buildServiceTab(QStringLiteral("notifications"), tr_("fb_cloud_messaging"), 2));
@@ -714,7 +704,7 @@ void FirebaseManagerScreen::drawUsers() {
 
 void FirebaseManagerScreen::drawCollections() {
     const auto &s = *m_state;
-    clearLayout(m_collectionRows);
+    Kit::clearLayout(m_collectionRows);
     if (!s._collections.isEmpty()) {
         for (const QString &id : s._collections) {
             const bool selected = s._selectedCollection == id;
@@ -749,7 +739,7 @@ void FirebaseManagerScreen::drawCollections() {
 
 void FirebaseManagerScreen::drawDocuments() {
     const auto &s = *m_state;
-    clearLayout(m_documentRows);
+    Kit::clearLayout(m_documentRows);
     m_clearQuery->setVisible(s._queryActive);
     m_footer->setVisible(!s._queryActive);
     m_prevPage->setEnabled(!s._pageTokens.isEmpty());

@@ -26,6 +26,7 @@
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/kit/layout_button.h"
 #include "presentation/widgets/kit/scroll_page.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/route_stack.h"
 
 using AppTheme::withOpacity;
@@ -256,13 +257,7 @@ void EmailInboxScreen::build() {
 
 void EmailInboxScreen::fillSidebar(QVBoxLayout *into, bool inDrawer) {
     const auto &c = AppTheme::colors();
-    while (QLayoutItem *item = into->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearLayout(into);
     into->setContentsMargins(12, 12, 12, 12);
     into->setSpacing(2);
     auto *compose = Kit::filledButton(c.primary, QStringLiteral("edit"), tr_("emailinbox_compose"));
@@ -311,13 +306,7 @@ void EmailInboxScreen::redraw() {
     else
         m_area->setCurrentIndex(3);
     auto *rows = static_cast<QVBoxLayout *>(m_rows->layout());
-    while (QLayoutItem *item = rows->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Kit::clearLayout(rows);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     if (!m_loading && !m_error) {

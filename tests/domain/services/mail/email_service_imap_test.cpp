@@ -230,10 +230,11 @@ TEST_F(EmailServiceImapTest, OAuthSignsInWithTheAccessToken) {
 
 TEST_F(EmailServiceImapTest, ABrokenConnectionKeepsItsReason) {
     EmailService service;
-    await(service.connect(account()));
+    await(service.connect(account(env("WF_TEST_IMAP_KICK_USER2"))));
     await(service.selectInbox());
-    // The server ends the session: dovecot's kick closes it from its side.
-    doveadm("main", {"kick", env("WF_TEST_IMAP_USER")});
+    // The server ends the session: dovecot's kick closes it from its side (its own user, so
+    // that tests running beside it keep their sessions).
+    doveadm("main", {"kick", env("WF_TEST_IMAP_KICK_USER2")});
     EXPECT_TRUE(testawait::spinUntil([&] { return !service.isConnected(); }, 10000));
     EXPECT_FALSE(service.connectionLostReason().isEmpty());
     EXPECT_EQ(failureOf(service.fetchMessages()), EmailService::notConnectedText());

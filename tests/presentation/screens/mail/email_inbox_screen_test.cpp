@@ -54,10 +54,10 @@ protected:
         EmailService::setCaCertificates({});
         testenv::KeyFilesTest::TearDown();
     }
-    static EmailAccount account() {
+    static EmailAccount account(const QString &user = env("WF_TEST_IMAP_USER")) {
         EmailAccount a = EmailAccount::create();
         a.provider = EmailProvider::custom;
-        a.email = env("WF_TEST_IMAP_USER");
+        a.email = user;
         a.displayName = "Wren Fold";
         a.password = env("WF_TEST_IMAP_PASSWORD");
         a.storedImapHost = "127.0.0.1";
@@ -172,14 +172,16 @@ TEST_F(EmailInboxScreenTest, FoldersListAndSupersededLoads) {
 }
 
 TEST_F(EmailInboxScreenTest, MessageViewReplyDeleteAndDroppedConnection) {
+    // The kick below drops every session of its user: this test has a user of its own.
+    const QString user = env("WF_TEST_IMAP_KICK_USER");
     const QString a = folder();
-    Maildir dir("main", env("WF_TEST_IMAP_USER"), a);
+    Maildir dir("main", user, a);
     dir.add(message("html only", "\"\" <empty@example.test>", "<p>First</p><P>Second</P>", "text/html"));
     dir.add(message("plain", "Ann Example <ann@example.test>", "Line one\r\nLine two\r\n"));
     RouteStack stack(new QWidget);
     stack.resize(1280, 860);
     stack.show();
-    auto *inbox = new EmailInboxScreen(account());
+    auto *inbox = new EmailInboxScreen(account(user));
     stack.push(inbox);
     ASSERT_TRUE(loaded(*inbox));
     await(inbox->_switchMailbox(*mailbox(*inbox, a)), 20000);
@@ -190,7 +192,7 @@ TEST_F(EmailInboxScreenTest, MessageViewReplyDeleteAndDroppedConnection) {
     auto *view = qobject_cast<MessageDetailScreen *>(stack.top());
     ASSERT_TRUE(view);
     EXPECT_EQ(view->bodyText(), "First\nSecond");
-    const QString seen = doveadm("main", {"fetch", "-u", env("WF_TEST_IMAP_USER"), "flags", "mailbox", a, "all"});
+    const QString seen = doveadm("main", {"fetch", "-u", user, "flags", "mailbox", a, "all"});
     EXPECT_TRUE(seen.contains("\\Seen"));
     ASSERT_TRUE(stack.pop());
     EXPECT_TRUE(inbox->loading()) << "closing the view reloads the folder";
@@ -202,7 +204,7 @@ TEST_F(EmailInboxScreenTest, MessageViewReplyDeleteAndDroppedConnection) {
     ASSERT_TRUE(view);
     if (!env("WF_SCREENSHOT").isEmpty())
         shotfolder::eachLook({1280}, [&](int, const QString &suffix) {
-            auto *shot = new MessageDetailScreen(account(), view->message(), inbox->service());
+            auto *shot = new MessageDetailScreen(account(user), view->message(), inbox->service());
             stack.push(shot);
             QTest::qWait(50);
             shotfolder::save(stack, "message-" + suffix);
@@ -226,7 +228,7 @@ TEST_F(EmailInboxScreenTest, MessageViewReplyDeleteAndDroppedConnection) {
     compose->findChild<QLineEdit *>("composeTo")->setText(to);
     if (!env("WF_SCREENSHOT").isEmpty())
         shotfolder::eachLook({1280}, [&](int, const QString &suffix) {
-            auto *shot = new EmailComposeScreen(account(), inbox->service());
+            auto *shot = new EmailComposeScreen(account(user), inbox->service());
             shot->addAttachments({pdf.fileName()});
             stack.push(shot);
             QTest::qWait(50);
@@ -243,11 +245,11 @@ TEST_F(EmailInboxScreenTest, MessageViewReplyDeleteAndDroppedConnection) {
     EXPECT_EQ(mailpeers::contentTypes(saved->data), (QStringList{"multipart/mixed", "text/html", "application/pdf"}));
     EXPECT_TRUE(saved->data.contains("In-Reply-To: <"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<MessageDetailScreen *>(stack.top()); }, 5000));
-    const QString sent = doveadm("main", {"fetch", "-u", env("WF_TEST_IMAP_USER"), "hdr", "mailbox", "Sent", "all"});
+    const QString sent = doveadm("main", {"fetch", "-u", user, "hdr", "mailbox", "Sent", "all"});
     EXPECT_TRUE(sent.contains(to));
 
     // The server drops the connection: the reason shows, and a delete fails with a snack bar.
-    doveadm("main", {"kick", env("WF_TEST_IMAP_USER")});
+    doveadm("main", {"kick", user});
     ASSERT_TRUE(QTest::qWaitFor([&] { return inbox->error().has_value(); }, 20000));
     await(view->deleteMessage(), 20000);
     EXPECT_TRUE(FloatingMessage::current(view).startsWith(tr_("emailinbox_delete_failed") + ": "))
