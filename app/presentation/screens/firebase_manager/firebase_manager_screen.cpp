@@ -311,6 +311,10 @@ QWidget *FirebaseManagerScreen::buildWelcomeView() {
     sc->addWidget(Kit::label(tr_("fb_how_to_get_json"), AppTheme::colors().mainText, 13, QFont::Bold, steps));
     for (const char *key : {"fb_step_1", "fb_step_2", "fb_step_3", "fb_step_4"})
         sc->addWidget(Kit::label(tr_(key), faint(), 13, QFont::Normal, steps));
+    // Neither the wrapped text nor the steps may be squeezed below what they need at this width.
+    const QMargins m = col->contentsMargins();
+    desc->setMinimumHeight(desc->heightForWidth(card->width() - m.left() - m.right()));
+    steps->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     col->addWidget(steps);
     auto *import = Kit::filledButton(kAccent, QStringLiteral("file_upload"), tr_("fb_import_service_account"), card);
     import->setObjectName(QStringLiteral("fbImport"));
