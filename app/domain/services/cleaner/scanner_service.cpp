@@ -1,10 +1,12 @@
 #include "domain/services/cleaner/scanner_service.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -14,6 +16,7 @@
 #include <csignal>
 #include <memory>
 #include <sys/stat.h>
+#include <vector>
 
 #include "core/utils/log.h"
 #include "core/utils/utf8.h"
@@ -362,6 +365,36 @@ QFuture<QStringList> ScannerService::_children(const QString &folder) {
 
 QFuture<qint64> ScannerService::sizeOf(const QString &path) {
     return onScanPool([=] { return sizeNow(path); });
+}
+
+void ScannerService::measureSideBySide(const QStringList &paths, QObject *context, std::function<void(QList<qint64>)> done) {
+    struct Batch {
+        std::vector<qint64> sizes; // one element per job; a QList could detach under the writers
+        std::atomic<qsizetype> left;
+        QPointer<QObject> context;
+        std::function<void(QList<qint64>)> done;
+    };
+    auto batch = std::make_shared<Batch>();
+    batch->sizes.resize(paths.size());
+    batch->left = paths.size();
+    batch->context = context;
+    batch->done = std::move(done);
+    const auto deliver = [batch] {
+        // Posted to the application object, which outlives every context; the context is
+        // checked on its own thread.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [batch] {
+                if (batch->context) batch->done(QList<qint64>(batch->sizes.begin(), batch->sizes.end()));
+            },
+            Qt::QueuedConnection);
+    };
+    if (paths.isEmpty()) return deliver();
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        scanPool()->start([batch, deliver, i, path = paths[i]] {
+            batch->sizes[i] = sizeNow(path); // each job writes its own element only
+            if (--batch->left == 0) deliver();
+        });
 }
 
 void ScannerService::requestCancel() {

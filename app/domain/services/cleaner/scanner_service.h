@@ -17,7 +17,10 @@
 #include <QByteArray>
 #include <QFuture>
 #include <QString>
+#include <QList>
+#include <QObject>
 #include <QStringList>
+#include <functional>
 
 struct ScanProcessResult {
     int exitCode = 0;
@@ -50,6 +53,10 @@ public:
     static QFuture<QStringList> _children(const QString &folder);
     // A missing path 0; a file or a link what stat says (0 when that fails); a folder du -sk.
     static QFuture<qint64> sizeOf(const QString &path);
+    // The sizes of `paths` (as sizeOf), measured side by side on the scan pool; `done` gets
+    // them in order on `context`'s thread, unless the context is gone by then. No future is
+    // involved: Qt 6.4's continuations crashed when many measurements ended at once.
+    static void measureSideBySide(const QStringList &paths, QObject *context, std::function<void(QList<qint64>)> done);
 
     static void requestCancel();
     static void resetCancel();

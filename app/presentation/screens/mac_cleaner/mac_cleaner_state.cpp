@@ -198,10 +198,8 @@ void MacCleanerState::measureNext(const std::shared_ptr<MacCleanerMeasureRun> &r
         return;
     }
     const QStringList batch = run->paths.mid(run->count, kMeasureBatch);
-    QList<QFuture<qint64>> sizes;
-    for (const QString &p : batch) sizes << ScannerService::sizeOf(p);
-    QtFuture::whenAll(sizes.begin(), sizes.end()).then(this, [this, run, batch](const QList<QFuture<qint64>> &done) {
-        for (qsizetype i = 0; i < batch.size(); ++i) run->items.append({batch[i], QFuture<qint64>(done[i]).result(), false});
+    ScannerService::measureSideBySide(batch, this, [this, run, batch](const QList<qint64> &sizes) {
+        for (qsizetype i = 0; i < batch.size(); ++i) run->items.append({batch[i], sizes.value(i), false});
         run->count += int(batch.size());
         if (!ScannerService::cancelRequested()) {
             _status = tr_("maccln_scanning") + QLatin1Char(' ') + run->name + QStringLiteral(" (%1/%2)…").arg(run->count).arg(run->paths.size());
