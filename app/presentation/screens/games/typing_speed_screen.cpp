@@ -328,8 +328,26 @@ void _TypingSpeedScreenState::detach() {
 // ---------------------------------------------------------------------------------------------
 // The character display.
 
+namespace {
+// The caret: an upright bar painted in one colour (a style sheet above would override a palette).
+class TypingCaretBar : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setColour(const QColor &colour) {
+        m_colour = colour;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), m_colour); }
+
+private:
+    QColor m_colour;
+};
+} // namespace
+
 TypingCharDisplay::TypingCharDisplay(QWidget *parent)
-    : QWidget(parent), m_view(new QTextEdit(this)), m_caret(new QWidget(m_view->viewport())),
+    : QWidget(parent), m_view(new QTextEdit(this)), m_caret(new TypingCaretBar(m_view->viewport())),
       m_scroll(new QVariantAnimation(this)) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -341,9 +359,8 @@ TypingCharDisplay::TypingCharDisplay(QWidget *parent)
     m_view->setMaximumHeight(260);
     m_view->setAttribute(Qt::WA_InputMethodEnabled, false);
     m_view->viewport()->setAutoFillBackground(false);
-    m_view->setStyleSheet("QTextEdit { background: transparent; }");
+    m_view->setStyleSheet("QTextEdit { background: transparent; border: none; }");
     m_caret->setFixedSize(2, 16);
-    m_caret->setAutoFillBackground(true);
     m_scroll->setDuration(100);
     m_scroll->setEasingCurve(QEasingCurve::Linear);
     connect(m_scroll, &QVariantAnimation::valueChanged, this,
@@ -369,7 +386,8 @@ void TypingCharDisplay::setTarget(const QString &target, const QString &typed, c
     }
     m_lineFeedsBefore << feeds; // one past the end: where the caret stands at the end
     QTextDocument *doc = m_view->document();
-    QFont face(AppTheme::codeFamily());
+    // A face without ligatures: ">=" must show as the two characters typed.
+    QFont face(AppTheme::robotoMonoFamily());
     face.setPixelSize(13);
     doc->setDefaultFont(face);
     doc->clear();
@@ -434,9 +452,7 @@ void TypingCharDisplay::updateTyped(const QString &before, const QString &after)
 
 void TypingCharDisplay::setCaretOpacity(qreal opacity) {
     m_caretOpacity = opacity;
-    QPalette p = m_caret->palette();
-    p.setColor(QPalette::Window, AppTheme::withOpacity(m_accent, opacity));
-    m_caret->setPalette(p);
+    static_cast<TypingCaretBar *>(m_caret)->setColour(AppTheme::withOpacity(m_accent, opacity));
 }
 
 void TypingCharDisplay::placeCaret() {
@@ -712,7 +728,7 @@ QWidget *TypingSpeedScreen::buildTopBar() {
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     titles->addWidget(Kit::label("Typing Speed", c.mainText, 16, QFont::Bold));
-    QFont mono(AppTheme::codeFamily());
+    QFont mono(AppTheme::robotoMonoFamily());
     mono.setPixelSize(12);
     m_subtitle = Kit::label(QString(), m_state->accent(), mono);
     m_subtitle->setObjectName("typingSubtitle");
@@ -892,7 +908,7 @@ QWidget *TypingSpeedScreen::buildResultView() {
     if (s._wpm >= 1 && s._wpm >= s._highScore) {
         auto *record = Kit::label("🎉 " + AppStrings::of("typing_new_record"), QColor(0x5C4400), 13, QFont::Bold);
         record->setObjectName("typingRecordBadge");
-        record->setStyleSheet(QString("background: %1; border-radius: 12px; padding: 4px 14px;").arg(AppTheme::css(kTypingGold)));
+        record->setStyleSheet(QString("color: #3D2E00; background: %1; border-radius: 12px; padding: 4px 14px;").arg(AppTheme::css(kTypingGold)));
         col->addWidget(record, 0, Qt::AlignHCenter);
     }
     auto *wpm = Kit::label(QString::number(s._wpm), accent, 64, QFont::Black);
