@@ -574,15 +574,15 @@ TEST_F(TypingScreen, TheDialogNeitherPausesTheGameNorLosesTheKeyboard) {
     QDialog *dialog = s->_showCustomSnippetDialog();
     auto *name = dialog->findChild<QLineEdit *>("typingDialogName");
     QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 2000);
+    dialog->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isActiveWindow(), 2000);
     name->setFocus();
     st._reset(); // a fresh game asks for the focus 50 ms later
     QTest::keyClick(s.get(), st.target().at(0).toLatin1());
     QTRY_VERIFY_WITH_TIMEOUT(st._finished, 5000);
     EXPECT_TRUE(dialog->isVisible());
     QTest::qWait(80);
-    if (QApplication::focusWidget()) {
-        EXPECT_EQ(QApplication::focusWidget(), name);
-    }
+    EXPECT_EQ(QApplication::focusWidget(), name);
     dialog->reject();
 }
 
