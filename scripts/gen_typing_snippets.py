@@ -52,7 +52,8 @@ def literal(text):
 def main():
     global SOURCE
     SOURCE, output = sys.argv[1], sys.argv[2]
-    with open(SOURCE, encoding="ascii") as f:
+    # newline="": a carriage return must reach the checks, not be read as a line break.
+    with open(SOURCE, encoding="latin-1", newline="") as f:  # the checks name a non-ASCII byte
         text = f.read()
     seen_languages = []
     rows = []

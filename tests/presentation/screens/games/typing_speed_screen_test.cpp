@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,6 +127,41 @@ TEST(TypingCatalogue, EverySnippetCanBeTyped) {
     // Blank lines stand inside these two.
     EXPECT_TRUE(typingFind("Python", "For Loop")->code.contains("\n\n"));
     EXPECT_TRUE(typingFind("Python", "Class")->code.contains("\n\n"));
+}
+
+// The build-time generator refuses what the game could not be played with.
+TEST(TypingCatalogue, TheGeneratorRefusesABrokenSnippet) {
+    const QString script = QString(WF_TEST_SOURCE_DIR) + "/../scripts/gen_typing_snippets.py";
+    const QString good = "a line of code long enough to count\nand a second one";
+    const struct {
+        const char *name;
+        QByteArray text;
+        bool accepted;
+    } rows[] = {
+        {"a good one", "@@ Go | 1 | Fine\n" + good.toUtf8() + "\n\n", true},
+        {"one line", "@@ Go | 1 | One\nonly one line of code, long enough to count\n", false},
+        {"too short", "@@ Go | 1 | Short\nx = 1\ny = 2\n", false},
+        {"too long", "@@ Go | 1 | Long\n" + QByteArray(130, 'x') + "\n" + QByteArray(130, 'y') + "\n", false},
+        {"a tab", "@@ Go | 1 | Tab\n" + good.toUtf8() + "\n\tindented by a tab\n", false},
+        {"a return", "@@ Go | 1 | Return\n" + good.toUtf8() + "\r\nmore\n", false},
+        {"leading space", "@@ Go | 1 | Lead\n  " + good.toUtf8() + "\n", false},
+        {"trailing space on a line", "@@ Go | 1 | Trail\n" + good.toUtf8().replace("count", "count ") + "\n", false},
+        {"not ascii", "@@ Go | 1 | Caf\xc3\xa9\n" + good.toUtf8() + " caf\xc3\xa9\n", false},
+        {"level 4", "@@ Go | 4 | High\n" + good.toUtf8() + "\n", false},
+        {"levels descend", "@@ Go | 2 | B\n" + good.toUtf8() + "\n@@ Go | 1 | A\n" + good.toUtf8() + "\n", false},
+    };
+    QTemporaryDir dir;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile in(dir.filePath("in.txt"));
+        ASSERT_TRUE(in.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        in.write(row.text);
+        in.close();
+        QProcess gen;
+        gen.start("python3", {script, in.fileName(), dir.filePath("out.inc")});
+        ASSERT_TRUE(gen.waitForFinished(15000));
+        EXPECT_EQ(gen.exitStatus() == QProcess::NormalExit && gen.exitCode() == 0, row.accepted) << gen.readAllStandardError().toStdString();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -610,6 +646,23 @@ TEST_F(TypingScreen, ChipsStartAFreshGame) {
     click(*s, "typingLang_SQL");
     EXPECT_EQ(st._language, "SQL");
     EXPECT_EQ(st._snippet->level, 3);
+}
+
+TEST_F(TypingScreen, ThePickDrawsFromTheLevelAndMayRepeat) {
+    auto s = open();
+    auto &st = s->state();
+    st._level = 2;
+    QStringList drawn;
+    bool repeated = false;
+    for (int i = 0; i < 60; ++i) {
+        st._pickSnippet();
+        ASSERT_EQ(st._snippet->level, 2);
+        repeated = repeated || (!drawn.isEmpty() && drawn.last() == st._snippet->title);
+        drawn << st._snippet->title;
+    }
+    EXPECT_TRUE(repeated);
+    drawn.removeDuplicates();
+    EXPECT_EQ(drawn.size(), 5); // every level-2 snippet of Go
 }
 
 // ---------------------------------------------------------------------------------------------
