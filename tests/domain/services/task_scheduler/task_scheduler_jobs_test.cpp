@@ -22,6 +22,10 @@ namespace task_scheduler_jobs_test {
 
 namespace {
 
+using testawait::await;
+using testawait::failureOf;
+using testawait::spinUntil;
+
 class JobsTest : public testenv::PreferencesTest {
 protected:
     void SetUp() override {

@@ -15,6 +15,10 @@ namespace task_scheduler_service_test {
 
 namespace {
 
+using testawait::await;
+using testawait::failureOf;
+using testawait::spinUntil;
+
 [[maybe_unused]] std::ostream &operator<<(std::ostream &os, const QString &s) { return os << s.toStdString(); }
 
 class HandClock : public SchedulerClock {
@@ -115,7 +119,7 @@ TEST_F(SchedulerTest, TheTickStartsDueJobsOnly) {
         await(s->runNow(id));
         EXPECT_EQ(s->runs().first().jobId, id);
     }
-    for (const ScheduledJob &j : s->jobs()) EXPECT_TRUE(j.lastRun) << j.id;
+    for (const ScheduledJob &j : s->jobs()) EXPECT_TRUE(j.lastRun) << j.id.toStdString();
 }
 
 TEST_F(SchedulerTest, OneTimerAndTheRunningFlag) {

@@ -288,7 +288,7 @@ TEST_F(ScheduledScreenTest, RunNowSnacksAndDelete) {
         s->_runNow(job);
         EXPECT_EQ(FloatingMessage::current(s), "Menjalankan \"" + job.name + "\"…");
         ASSERT_TRUE(QTest::qWaitFor([&] { return FloatingMessage::current(s) == r.snack; }, 10000))
-            << FloatingMessage::current(s);
+            << FloatingMessage::current(s).toStdString();
     }
     // The disabled job ran and carries its last run.
     EXPECT_TRUE(service->jobs()[1].lastRun);
