@@ -147,6 +147,7 @@ TEST_P(DumpJobs, PlainAndCompressedWithRetention) {
         QFile file(out.filePath(f));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("old");
+        file.flush(); // the close must not write again, which would move the time
         stamp = stamp.addSecs(3600);
         ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
     }

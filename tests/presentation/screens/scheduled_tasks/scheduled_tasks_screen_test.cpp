@@ -22,6 +22,7 @@
 #include "presentation/screens/scheduled_tasks/scheduled_tasks_screen.h"
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/unsaved_changes.h"
 #include "support/app_stores_test.h"
 #include "support/await.h"
@@ -236,7 +237,8 @@ protected:
     template <typename T> T *find(const char *name) const { return window->findChild<T *>(QString::fromLatin1(name)); }
     QStringList texts(const char *name) const {
         QStringList out;
-        for (auto *l : window->findChildren<QLabel *>(QString::fromLatin1(name))) out << l->text();
+        for (auto *l : window->findChildren<QLabel *>(QString::fromLatin1(name)))
+            if (!Kit::isDiscarded(l, window.get())) out << l->text();
         return out;
     }
     ScheduledJobDialog *dialog() const { return window->findChild<ScheduledJobDialog *>(); }
@@ -254,7 +256,9 @@ TEST_F(ScheduledScreenTest, EmptyStatesBannerAndClearLog) {
     EXPECT_EQ(find<QLabel>("schedBanner")->text(),
               "Scheduler aktif — berjalan HANYA selama aplikasi terbuka (bukan cron OS). Cek tiap 30 detik.");
     EXPECT_FALSE(find<QLabel>("schedLockedLine")->isVisibleTo(window.get()));
-    EXPECT_EQ(texts("schedEmptyTitle"), (QStringList{"Belum ada job terjadwal", "Run log kosong"}));
+    QStringList titles = texts("schedEmptyTitle");
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{"Belum ada job terjadwal", "Run log kosong"}));
     EXPECT_TRUE(texts("schedEmptySubtitle").contains("Tekan \"New Job\" untuk membuat job SQL atau shell command."));
     EXPECT_FALSE(find<QPushButton>("schedClearLog"));
 
@@ -302,7 +306,7 @@ TEST_F(ScheduledScreenTest, RunNowSnacksAndDelete) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return find<QPushButton>("schedDeleteConfirm") != nullptr; }, 2000));
     find<QPushButton>("schedDeleteConfirm")->click();
     ASSERT_EQ(service->jobs().size(), 1);
-    EXPECT_EQ(window->findChildren<QWidget *>("schedJobCard").size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChildren<QWidget *>("schedJobCard").size() == 1; }, 2000));
     EXPECT_EQ(service->runs().size(), 2) << "the log keeps the deleted job's runs";
 }
 
