@@ -83,6 +83,9 @@ ScheduledJobDialog::ScheduledJobDialog(QWidget *host, std::optional<ScheduledJob
         b->setObjectName(QString::fromLatin1(s.name));
         b->setCheckable(true);
         b->setChecked(s.type == _type);
+        // The chosen segment stands out by its fill.
+        b->setStyleSheet(b->styleSheet() + QStringLiteral(" QPushButton:checked { background: %1; }")
+                                               .arg(AppTheme::css(AppTheme::withOpacity(c.primary, 0.18))));
         m_segments->addButton(b, int(s.type));
         segmentRow->addWidget(b, 1);
     }

@@ -285,6 +285,9 @@ QWidget *ScheduledTasksScreen::_jobCard(const ScheduledJob &job) {
     menuButton->setObjectName(QStringLiteral("schedJobMenu"));
     menuButton->setText(QStringLiteral("⋮"));
     menuButton->setAutoRaise(true);
+    menuButton->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 16px; padding: 2px 6px; }"
+                                             "QToolButton::menu-indicator { image: none; width: 0; }")
+                                  .arg(AppTheme::css(c.onSurfaceVariant)));
     menuButton->setPopupMode(QToolButton::InstantPopup);
     menuButton->setEnabled(!locked);
     auto *menu = new QMenu(menuButton);
