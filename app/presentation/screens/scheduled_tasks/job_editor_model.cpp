@@ -31,10 +31,6 @@ std::optional<int> readInteger(const QString &text) {
     return int(signedValue);
 }
 
-Form formOf(const scheduled_records::EditorValues &v) {
-    return {v.name, v.payload, v.interval, v.database, v.retention, v.type, v.connectionId, v.outputDir, v.compress};
-}
-
 std::optional<QString> firstProblem(const Form &f) {
     if (f.name.trimmed().isEmpty()) return QStringLiteral("Nama job wajib diisi");
     if (readInteger(f.interval).value_or(0) <= 0) return QStringLiteral("Interval harus angka > 0");

@@ -12,19 +12,8 @@ namespace job_editor {
 // anything else (or a number beyond an int).
 std::optional<int> readInteger(const QString &text);
 
-struct Form {
-    QString name;
-    QString payload;
-    QString interval;
-    QString database;
-    QString retention;
-    ScheduledJobType type = ScheduledJobType::sqlQuery;
-    std::optional<QString> connectionId;
-    std::optional<QString> outputDir;
-    bool compress = false;
-    bool operator==(const Form &other) const = default;
-};
-Form formOf(const scheduled_records::EditorValues &values);
+// The form holds the fields the editor opens with (scheduled_records::editorValues).
+using Form = scheduled_records::EditorValues;
 
 // The message of the first failing check, none when the form saves.
 std::optional<QString> firstProblem(const Form &form);

@@ -51,7 +51,7 @@ ScheduledJobDialog::ScheduledJobDialog(QWidget *host, std::optional<ScheduledJob
       m_profiles(std::move(profiles)), m_onSave(std::move(onSave)) {
     const auto &c = AppTheme::colors();
     const std::optional<QString> first = m_profiles.isEmpty() ? std::nullopt : std::optional<QString>(m_profiles.first().id);
-    const job_editor::Form start = job_editor::formOf(scheduled_records::editorValues(m_job, first));
+    const job_editor::Form start = scheduled_records::editorValues(m_job, first);
     _type = start.type;
     _connectionId = start.connectionId;
     _outputDir = start.outputDir;
