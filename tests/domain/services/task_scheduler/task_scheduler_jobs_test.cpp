@@ -223,6 +223,33 @@ INSTANTIATE_TEST_SUITE_P(Profiles, DumpJobs, ::testing::Values("MariaDB", "Postg
                              return n.remove('-').toStdString();
                          });
 
+// A PostgreSQL profile that names its database: the job's field names a schema of it (its
+// file carries the schema's name); the database's own name dumps the whole database.
+TEST_F(JobsTest, PostgresJobsNameASchemaOfTheProfilesDatabase) {
+    IO_SCRATCH(db, "PostgreSQL");
+    db->exec("CREATE SCHEMA sales");
+    db->exec("CREATE TABLE sales.orders (id INT)");
+    db->exec("CREATE TABLE public.notes (id INT)");
+    resolveTo(db->profile);
+    const struct {
+        QString database;
+        QString prefix;
+        bool orders, notes;
+    } cases[] = {{"sales", "sales_", true, false}, {db->pgDatabase, db->pgDatabase + "_", true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.database.toStdString());
+        const SchedulerOutcome o = await(service->_runBackup(dumpJob(db->profile, c.database, false, 0)), 120000);
+        ASSERT_TRUE(o.ok) << o.message.toStdString();
+        const QString path = o.message.section(" (", 0, 0).mid(QString("OK — ").size());
+        EXPECT_TRUE(QFileInfo(path).fileName().startsWith(c.prefix)) << path.toStdString();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        EXPECT_EQ(text.contains("orders"), c.orders);
+        EXPECT_EQ(text.contains("notes"), c.notes);
+    }
+}
+
 TEST_F(JobsTest, DumpChecksInOrder) {
     ConnectionProfile my("m", "m", "MariaDB", "127.0.0.1", 1, "u", "p");
     ConnectionProfile lite("l", "l", "SQLite", "/tmp/x.db", 0, "", "");
