@@ -209,6 +209,8 @@ set(WF_PARSER_FILES
   domain/services/security/secure_store.h
   domain/services/security/stored_list.cpp
   domain/services/security/stored_list.h
+  domain/services/task_scheduler/scheduled_job.cpp
+  domain/services/task_scheduler/scheduled_job.h
   domain/services/sql_editor/query_params.cpp
   domain/services/sql_editor/query_params.h
   domain/services/sql_editor/sql_assist.cpp

@@ -43,7 +43,7 @@
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/screens/db_backup/db_backup_parts.h"
-#include "presentation/screens/db_backup/scheduled_tasks_screen.h"
+#include "presentation/screens/scheduled_tasks/scheduled_tasks_screen.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/backup_method_picker.h"
 #include "presentation/widgets/card_dialog.h"
