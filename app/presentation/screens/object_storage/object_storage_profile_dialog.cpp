@@ -16,6 +16,7 @@
 #include "presentation/screens/object_storage/object_storage_support.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
+#include "presentation/widgets/kit/flow_layout.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/kit/toggle_switch.h"
 
@@ -44,23 +45,23 @@ ObjectStorageProfileDialog::ObjectStorageProfileDialog(std::optional<S3Profile> 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget(scroll);
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 4, 0);
     col->setSpacing(10);
 
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(6);
+    auto *chipBox = new QWidget(body);
+    auto *chips = new FlowLayout(chipBox, 6);
     for (S3Provider provider : S3Providers::all()) {
-        auto *chip = new QPushButton(S3Providers::label(provider), body);
+        auto *chip = new QPushButton(S3Providers::label(provider), chipBox);
         chip->setObjectName(QStringLiteral("osChip_") + S3Providers::name(provider));
         chip->setCursor(Qt::PointingHandCursor);
         connect(chip, &QPushButton::clicked, this, [this, provider] { pickProvider(provider); });
         chips->addWidget(chip);
         m_chips << chip;
     }
-    chips->addStretch();
-    col->addLayout(chips);
+    col->addWidget(chipBox);
 
     QWidget *box = nullptr;
     m_label = field(body, tr_("os_field_label"), QStringLiteral("Storage Produksi"), &box);

@@ -38,7 +38,7 @@ public:
             p->fillRect(r, AppTheme::withOpacity(cs.onSurface, 0.04));
         MaterialIcons::paint(*p, QRectF(r.left() + 10, r.top() + 8, 16, 16), row.icon, row.iconColor);
         const int dateLeft = r.right() - 8 - ObjectStorageRowList::kDateWidth;
-        const int sizeLeft = dateLeft - ObjectStorageRowList::kSizeWidth;
+        const int sizeLeft = dateLeft - 8 - ObjectStorageRowList::kSizeWidth; // a gap between the columns
         QFont nameFont = option.font;
         nameFont.setPixelSize(13);
         p->setFont(nameFont);
@@ -67,7 +67,7 @@ ObjectStorageRowList::ObjectStorageRowList(QWidget *parent) : QListView(parent),
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     setContextMenuPolicy(Qt::CustomContextMenu);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     connect(this, &QListView::clicked, this, [this](const QModelIndex &i) {
         if (tapped) tapped(i.row());
     });
