@@ -17,6 +17,16 @@ ObjectStorageBrowser::~ObjectStorageBrowser() {
     if (m_client) m_client->close();
 }
 
+void ObjectStorageBrowser::clearRemote() {
+    m_buckets.clear();
+    m_entries.clear();
+    m_nextToken.reset();
+    m_bucketName.clear();
+    m_prefix.clear();
+    m_error.clear();
+    m_selection.clear();
+}
+
 void ObjectStorageBrowser::ended(quint64 connection) {
     if (connection == m_connection && m_running > 0) --m_running;
 }
@@ -26,13 +36,7 @@ QFuture<void> ObjectStorageBrowser::connectTo(const S3Profile &profile) {
     if (m_client) m_client->close();
     m_profile = profile;
     m_client = std::make_unique<S3Client>(profile);
-    m_buckets.clear();
-    m_entries.clear();
-    m_nextToken.reset();
-    m_bucketName.clear();
-    m_prefix.clear();
-    m_error.clear();
-    m_selection.clear();
+    clearRemote();
     m_running = 1;
     emit changed();
 
@@ -69,13 +73,7 @@ void ObjectStorageBrowser::forget() {
     m_client.reset();
     m_profile.reset();
     m_running = 0;
-    m_buckets.clear();
-    m_entries.clear();
-    m_nextToken.reset();
-    m_bucketName.clear();
-    m_prefix.clear();
-    m_error.clear();
-    m_selection.clear();
+    clearRemote();
     emit changed();
 }
 

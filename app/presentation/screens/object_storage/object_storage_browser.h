@@ -67,6 +67,7 @@ signals:
 
 private:
     void started() { ++m_running; }
+    void clearRemote(); // buckets, bucket, folder, pages, error and selection
     void ended(quint64 connection);
 
     std::optional<S3Profile> m_profile;
