@@ -16,12 +16,15 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/store_registry.h"
+#include "domain/services/security/secure_store.h"
+#include "platform/keychain.h"
 #include "presentation/providers/app_stores.h"
 #include "presentation/providers/s3_profile_provider.h"
 #include "presentation/screens/object_storage/object_storage_browser.h"
 #include "presentation/screens/object_storage/object_storage_profile_dialog.h"
 #include "presentation/screens/object_storage/object_storage_rows.h"
 #include "presentation/screens/object_storage/object_storage_screen.h"
+#include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/toggle_switch.h"
 #include "presentation/widgets/unsaved_changes.h"
 #include "support/await.h"
@@ -35,6 +38,15 @@ using testawait::await;
 using testawait::spinUntil;
 
 constexpr int kOsWaitMs = 30000;
+
+// A keychain that can keep nothing: the account list cannot be protected, so it is not written.
+class OsNoKeychain : public KeychainBackend {
+public:
+    QString name() const override { return QStringLiteral("none"); }
+    QFuture<std::optional<QByteArray>> read(const QString &) override { return async::ready(std::optional<QByteArray>()); }
+    QFuture<void> write(const QString &, const QByteArray &) override { return async::failed(KeychainUnavailable("read-only")); }
+    QFuture<void> remove(const QString &) override { return async::ready(); }
+};
 
 class ObjectStorageScreenTest : public testenv::KeyFilesTest {
 protected:
@@ -257,6 +269,19 @@ TEST_F(ObjectStorageScreenTest, TypedWorkInTheDialogIsAskedAboutOnClose) {
     EXPECT_TRUE(await(Unsaved::saveAll(holders)));
     ASSERT_TRUE(spinUntil([&] { return store().profiles().size() == 1; }, kOsWaitMs));
     EXPECT_EQ(store().profiles().first().endpoint, "http://typed.example");
+}
+
+TEST_F(ObjectStorageScreenTest, AnAccountThatCannotBeSavedIsNotConnected) {
+    SecureStore::resetForTesting();
+    Keychain::setInstance(std::make_unique<OsNoKeychain>());
+    Keychain::setKeyFile(std::make_unique<OsNoKeychain>());
+    openScreen();
+    screen->editProfile(std::nullopt);
+    screen->profileDialog()->endpointField()->setText("http://127.0.0.1:1");
+    screen->profileDialog()->save();
+    ASSERT_TRUE(spinUntil([&] { return !FloatingMessage::current(screen.get()).isEmpty(); }, kOsWaitMs));
+    EXPECT_EQ(FloatingMessage::current(screen.get()), AppStrings::of("os_profiles_not_protected"));
+    EXPECT_FALSE(screen->browser()->profile());
 }
 
 TEST_F(ObjectStorageScreenTest, TheLocalPanelCreatesDeletesAndStopsAtTheRoot) {
