@@ -162,6 +162,8 @@ set(WF_PARSER_FILES
   domain/services/git_hosting/git_hosting_json.h
   domain/services/git_hosting/git_review_api.cpp
   domain/services/git_hosting/git_review_api.h
+  domain/services/quick_utils/cron_model.cpp
+  domain/services/quick_utils/cron_model.h
   domain/services/redis/redis_value.cpp
   domain/services/redis/redis_value.h
   domain/services/s3/s3_answers.cpp

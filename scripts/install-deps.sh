@@ -44,6 +44,8 @@ PACKAGES=(
   python3-httpbin python3-websockets apache2 apache2-utils
   # reads the OpenAPI YAML export back in the documentation tests and its benchmark
   python3-yaml
+  # the cron builder's next-run oracle
+  python3-croniter
   # the notes store's tests: a real secret service on a bus of its own, and an AES-GCM peer
   gnome-keyring dbus-bin python3-cryptography
   # notes: the formula renderer and its fonts, the code view's theme, the PDF export's faces
