@@ -99,6 +99,30 @@ QFrame *ltGhostFrame() {
     return f;
 }
 
+// Lays out one card per record in order: the card of a record still there is moved, not
+// rebuilt, so its fields keep their text, focus and cursor; cards of records gone are dropped.
+template <typename Card, typename Record, typename Make>
+void ltSyncCards(QVBoxLayout *layout, QHash<Record *, QPointer<Card>> &cards, const QList<std::shared_ptr<Record>> &records, Make make) {
+    QHash<Record *, QPointer<Card>> kept;
+    for (int i = 0; i < records.size(); ++i) {
+        Card *card = cards.value(records[i].get());
+        if (!card) card = make(records[i]);
+        kept.insert(records[i].get(), card);
+        if (layout->indexOf(card) != i) {
+            layout->removeWidget(card);
+            layout->insertWidget(i, card);
+        }
+        card->refresh();
+    }
+    for (auto it = cards.begin(); it != cards.end(); ++it)
+        if (!kept.contains(it.key()) && it.value()) {
+            layout->removeWidget(it.value());
+            it.value()->hide();
+            it.value()->deleteLater();
+        }
+    cards = kept;
+}
+
 QPushButton *ltToggle(bool open, QWidget *parent) {
     return Kit::iconButton(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), AppTheme::colors().secondaryText, QString(),
                            18, parent);
@@ -353,7 +377,7 @@ LoadTesterGroupCard::LoadTesterGroupCard(std::shared_ptr<LoadTesterScreenState> 
     m_name->setObjectName(QStringLiteral("groupName"));
     head->addWidget(m_name, 1);
     m_badge = ltReqBadge(int(m_group->steps.size()), this);
-    head->addWidget(m_badge);
+    head->addWidget(m_badge, 0, Qt::AlignVCenter);
     m_add = Kit::iconButton(QStringLiteral("add"), LoadTesterColors::kAccent, ltS("loadtest_add_request"), 18, this);
     m_add->setObjectName(QStringLiteral("groupAddRequest"));
     connect(m_add, &QPushButton::clicked, this, [this] {
@@ -416,26 +440,7 @@ void LoadTesterGroupCard::refresh() {
     m_empty->setVisible(m_group->steps.isEmpty());
     m_stepList->setVisible(!m_group->steps.isEmpty());
 
-    // Reuse the card of every step still there, in the new order.
-    QHash<Step *, QPointer<LoadTesterStepCard>> kept;
-    for (int i = 0; i < m_group->steps.size(); ++i) {
-        const StepPtr &s = m_group->steps[i];
-        LoadTesterStepCard *card = m_cards.value(s.get());
-        if (!card) card = new LoadTesterStepCard(m_state, m_group, s, m_stepList);
-        kept.insert(s.get(), card);
-        if (m_steps->indexOf(card) != i) {
-            m_steps->removeWidget(card);
-            m_steps->insertWidget(i, card);
-        }
-        card->refresh();
-    }
-    for (auto it = m_cards.begin(); it != m_cards.end(); ++it)
-        if (!kept.contains(it.key()) && it.value()) {
-            m_steps->removeWidget(it.value());
-            it.value()->deleteLater();
-            it.value()->hide();
-        }
-    m_cards = kept;
+    ltSyncCards(m_steps, m_cards, m_group->steps, [this](const StepPtr &s) { return new LoadTesterStepCard(m_state, m_group, s, m_stepList); });
 }
 
 void LoadTesterGroupCard::dropStep(int from, int drop) {
@@ -494,35 +499,11 @@ QList<LoadTesterGroupCard *> LoadTesterGroupList::cards() const {
 void LoadTesterGroupList::refresh() {
     const ProjectPtr p = m_state->selectedProject();
     if (p != m_project) {
-        for (auto &c : m_cards)
-            if (c) {
-                m_layout->removeWidget(c);
-                c->hide();
-                c->deleteLater();
-            }
-        m_cards.clear();
+        ltSyncCards(m_layout, m_cards, QList<GroupPtr>{}, [](const GroupPtr &) { return static_cast<LoadTesterGroupCard *>(nullptr); });
         m_project = p;
     }
     if (!p) return;
-    QHash<Group *, QPointer<LoadTesterGroupCard>> kept;
-    for (int i = 0; i < p->groups.size(); ++i) {
-        const GroupPtr &g = p->groups[i];
-        LoadTesterGroupCard *card = m_cards.value(g.get());
-        if (!card) card = new LoadTesterGroupCard(m_state, p, g, this);
-        kept.insert(g.get(), card);
-        if (m_layout->indexOf(card) != i) {
-            m_layout->removeWidget(card);
-            m_layout->insertWidget(i, card);
-        }
-        card->refresh();
-    }
-    for (auto it = m_cards.begin(); it != m_cards.end(); ++it)
-        if (!kept.contains(it.key()) && it.value()) {
-            m_layout->removeWidget(it.value());
-            it.value()->hide();
-            it.value()->deleteLater();
-        }
-    m_cards = kept;
+    ltSyncCards(m_layout, m_cards, p->groups, [this, p](const GroupPtr &g) { return new LoadTesterGroupCard(m_state, p, g, this); });
 }
 
 void LoadTesterGroupList::dropGroup(int from, int drop) {

@@ -287,7 +287,7 @@ void LoadTesterScreen::build() {
     m_railList = new QListView(m_rail);
     m_railList->setObjectName(QStringLiteral("railList"));
     m_railList->setFrameShape(QFrame::NoFrame);
-    m_railList->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_railList->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     m_railList->setUniformItemSizes(true);
     m_railModel = new LoadTesterRailModel(m_state, m_railList);
     m_railList->setModel(m_railModel);

@@ -2,7 +2,11 @@
 // Stop during runs against the harness's httpbin, the editor's reorder and delete rules driven
 // through drop events on the real cards, the number rows, the report panel and closing the tab
 // with edits pending.
+#include <QApplication>
 #include <QComboBox>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -21,6 +25,7 @@
 #include "presentation/screens/load_tester/load_tester_report.h"
 #include "presentation/screens/load_tester/load_tester_screen.h"
 #include "presentation/screens/load_tester/load_tester_screen_state.h"
+#include "presentation/widgets/card_dialog.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/unsaved_changes.h"
 #include "support/await.h"
@@ -379,6 +384,7 @@ TEST_F(LoadTesterScreenTest, ReportPanel) {
                               EndpointReport("A", "G", "Fine", "get", {5}, 1, 0, 0, {{404, 1}})},
         QList<TimePoint>{{100, 10}, {1900, 30}});
     state->requestRedraw();
+    QCoreApplication::processEvents(); // the new panel is shown on a later turn
     auto *panel = find<LoadTesterReportPanel>("reportPanel");
     ASSERT_TRUE(panel);
     QStringList codes;
@@ -474,6 +480,88 @@ TEST_F(LoadTesterScreenTest, ClosingWithEditedApps) {
         await(reloaded->_load(), 5000);
         EXPECT_EQ(reloaded->_projects[0]->name.text(), c.written ? storedName + " edited" : storedName) << c.answer;
     }
+}
+
+// End to end with the real dialogs: a two-step app built in the editor runs against httpbin,
+// its report is read and exported through the dialog. With WF_SCREENSHOT set, the editor with a
+// drag picture, the live panel and the report are saved, light and dark.
+TEST_F(LoadTesterScreenTest, EndToEndWithScreenshots) {
+    const auto base = httpbin();
+    if (!base) {
+        if (testenv::onCi()) FAIL() << "test server HTTPBIN is not running";
+        GTEST_SKIP() << "test server HTTPBIN is not running";
+    }
+    const auto shot = [&](const QString &suffix, QWidget *ghost = nullptr) {
+        if (!qEnvironmentVariableIsSet("WF_SCREENSHOT")) return;
+        QTest::qWait(150);
+        QImage img = screen->grab().toImage();
+        if (ghost) {
+            ghost->adjustSize();
+            QPainter p(&img);
+            p.drawPixmap(520, 300, ghost->grab());
+        }
+        img.save(qEnvironmentVariable("WF_SCREENSHOT").replace(".png", "-" + suffix + ".png"));
+    };
+    for (const bool dark : {false, true}) {
+        AppTheme::apply(dark);
+        const QString theme = dark ? "dark" : "light";
+        state = LoadTesterScreenState::create();
+        state->_projects = {std::make_shared<Project>("Shop API")};
+        state->_projects[0]->groups << std::make_shared<Group>("Catalog");
+        LoadTesterScreenOptions o;
+        o.state = state;
+        o.load = false;
+        screen = std::make_unique<LoadTesterScreen>(std::move(o));
+        screen->resize(1280, 860);
+        screen->show();
+        QCoreApplication::processEvents();
+        auto *card = screen->groupList()->cards()[0];
+        for (int i = 0; i < 2; ++i) card->findChild<QPushButton *>("groupAddRequest")->click();
+        const QStringList paths{"/get", "/status/404"};
+        for (int i = 0; i < 2; ++i) {
+            auto *url = card->stepCards()[i]->findChild<QLineEdit *>("stepUrl");
+            url->setFocus();
+            QTest::keyClicks(url, *base + paths[i]);
+        }
+        card->stepCards()[1]->findChild<QPushButton *>("stepToggle")->click();
+        EXPECT_EQ(state->_projects[0]->groups[0]->steps[1]->url.text(), *base + "/status/404");
+        std::unique_ptr<QWidget> ghost(LoadTesterEditor::_stepGhost(state->_projects[0]->groups[0]->steps[0]));
+        shot("editor-" + theme, ghost.get());
+
+        card->findChild<QPushButton *>("groupToggle")->click();
+        auto *scroll = find<QScrollArea>("loadTesterContent");
+        const auto scrollTo = [&](QWidget *w) {
+            QCoreApplication::processEvents();
+            scroll->verticalScrollBar()->setValue(w->mapTo(scroll->widget(), QPoint(0, 0)).y() - 300);
+        };
+        state->_iterations = 200;
+        state->_concurrency = 2;
+        state->requestRedraw();
+        find<QPushButton>("runButton")->click();
+        ASSERT_TRUE(state->_running);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state->_done >= 20 || !state->_running; }, 15000));
+        if (state->_running) {
+            scrollTo(find<QWidget>("liveProgress"));
+            shot("live-" + theme);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return find<LoadTesterReportPanel>("reportPanel") != nullptr; }, 30000));
+        const auto report = state->_report;
+        EXPECT_EQ(report->totalReq(), 400);
+        EXPECT_EQ(report->totalOk(), 200);
+        EXPECT_EQ(report->totalAssertFail(), 200);
+        scrollTo(find<LoadTesterReportPanel>("reportPanel"));
+        shot("report-" + theme);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        shot("table-" + theme);
+        find<QPushButton>("reportExport")->click();
+        ASSERT_TRUE(testdialogs::cardNamed("reportExportDialog", 5000));
+        shot("export-" + theme);
+        for (auto *d : screen->findChildren<CardDialog *>()) delete d;
+        for (auto *w : QApplication::topLevelWidgets())
+            for (auto *d : w->findChildren<CardDialog *>()) delete d;
+        screen.reset();
+    }
+    AppTheme::apply(false);
 }
 
 } // namespace load_tester_screen_test
