@@ -407,7 +407,7 @@ void LoadTesterScreen::build() {
     const auto modeChip = [&](const QString &mode, const QString &label, const QString &icon) {
         auto *b = new QPushButton(label, pg);
         b->setObjectName(QStringLiteral("modeChip_") + mode);
-        b->setProperty("icon", icon);
+        b->setProperty("modeIcon", icon);
         b->setCursor(Qt::PointingHandCursor);
         connect(b, &QPushButton::clicked, this, [this, mode] {
             if (m_state->_running) return;
@@ -468,7 +468,7 @@ void LoadTesterScreen::build() {
     buttons->setSpacing(8);
     m_run = new QPushButton(runBox);
     m_run->setObjectName(QStringLiteral("runButton"));
-    m_run->setMinimumHeight(38);
+    m_run->setFixedHeight(38);
     auto *runInner = new QHBoxLayout(m_run);
     runInner->setContentsMargins(14, 0, 0, 0);
     m_runSpinner = new BusySpinner(16, Qt::white, m_run);
@@ -478,7 +478,7 @@ void LoadTesterScreen::build() {
     buttons->addWidget(m_run, 1);
     m_stop = Kit::filledButton(c.error, QStringLiteral("stop"), QStringLiteral("Stop"), runBox);
     m_stop->setObjectName(QStringLiteral("stopButton"));
-    m_stop->setMinimumHeight(38);
+    m_stop->setFixedHeight(38);
     connect(m_stop, &QPushButton::clicked, this, [this] { m_state->stop(); });
     buttons->addWidget(m_stop);
     rc->addLayout(buttons);
@@ -649,7 +649,7 @@ void LoadTesterScreen::refreshSettings() {
     const bool duration = m_state->_mode == QLatin1String("duration");
     for (auto [chip, on] : {std::pair{m_modeCount, !duration}, std::pair{m_modeDuration, duration}}) {
         const QColor fg = on ? LoadTesterColors::kAccent : c.secondaryText;
-        Kit::setButtonIcon(chip, chip->property("icon").toString(), fg, 16);
+        Kit::setButtonIcon(chip, chip->property("modeIcon").toString(), fg, 16);
         chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 14px; padding: 4px 12px; "
                                            "font-weight: %4; }")
                                 .arg(AppTheme::css(on ? AppTheme::withOpacity(LoadTesterColors::kAccent, 0.15) : Qt::transparent), AppTheme::css(fg),

@@ -534,9 +534,14 @@ TEST_F(LoadTesterScreenTest, EndToEndWithScreenshots) {
             QCoreApplication::processEvents();
             scroll->verticalScrollBar()->setValue(w->mapTo(scroll->widget(), QPoint(0, 0)).y() - 300);
         };
-        state->_iterations = 200;
-        state->_concurrency = 2;
-        state->requestRedraw();
+        for (const auto &[name, value] : {std::pair{"iterationsField", "200"}, std::pair{"concurrencyField", "2"}}) {
+            auto *field = find<QLineEdit>(name);
+            field->selectAll();
+            QTest::keyClicks(field, value);
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        ASSERT_EQ(state->_iterations, 200);
+        ASSERT_EQ(state->_concurrency, 2);
         find<QPushButton>("runButton")->click();
         ASSERT_TRUE(state->_running);
         ASSERT_TRUE(QTest::qWaitFor([&] { return state->_done >= 20 || !state->_running; }, 15000));
