@@ -25,6 +25,7 @@
 #include "presentation/screens/load_tester/load_tester_report.h"
 #include "presentation/screens/load_tester/load_tester_screen.h"
 #include "presentation/screens/load_tester/load_tester_screen_state.h"
+#include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/card_dialog.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/unsaved_changes.h"
@@ -144,6 +145,9 @@ TEST_F(LoadTesterScreenTest, LoadingViewAndLayoutSwitch) {
             EXPECT_EQ(find<QWidget>("loadTesterRail")->width(), 210);
         }
     }
+    // The home shell's tool id builds this screen.
+    std::unique_ptr<QWidget> fromShell(ToolScreens::create("load_test", {}));
+    EXPECT_TRUE(qobject_cast<LoadTesterScreen *>(fromShell.get()));
     // The app bar's buttons reach the exchange dialogs.
     find<QPushButton>("loadTesterImport")->click();
     find<QPushButton>("loadTesterExport")->click();
