@@ -153,9 +153,9 @@ TEST_F(DesktopHomeTest, ScreensAreBuiltOnFirstVisitKeptAliveAndRebuiltAfterClose
     EXPECT_EQ(built, 2);
     EXPECT_TRUE(d->toolScreen(3)->isVisible());
     // Never-visited tools were never built; the placeholder names the others.
-    EXPECT_EQ(d->toolScreen(50), nullptr);
-    d->navigate(50);
-    EXPECT_NE(qobject_cast<ToolPlaceholderScreen *>(d->toolScreen(50)), nullptr);
+    EXPECT_EQ(d->toolScreen(55), nullptr);
+    d->navigate(55);
+    EXPECT_NE(qobject_cast<ToolPlaceholderScreen *>(d->toolScreen(55)), nullptr);
 }
 
 TEST_F(DesktopHomeTest, LayoutFollowsTheWidthAt720) {
