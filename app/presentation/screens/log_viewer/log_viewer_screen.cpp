@@ -432,8 +432,7 @@ void LogViewerScreen::buildUi() {
     auto *emptyCol = new QVBoxLayout(empty);
     emptyCol->addStretch();
     m_emptyIcon = Kit::iconLabel(QStringLiteral("description"), AppTheme::colors().secondaryText, 48, empty);
-    m_emptyIcon->setAlignment(Qt::AlignCenter);
-    emptyCol->addWidget(m_emptyIcon);
+    emptyCol->addWidget(m_emptyIcon, 0, Qt::AlignHCenter);
     m_emptyLabel = Kit::label(QString(), AppTheme::colors().secondaryText, 13, QFont::Normal, empty);
     m_emptyLabel->setObjectName(QStringLiteral("logEmptyText"));
     m_emptyLabel->setAlignment(Qt::AlignCenter);
@@ -513,6 +512,9 @@ QWidget *LogViewerScreen::buildConfigPanel() {
         auto *b = Kit::pill(c.primary, p.icon, p.label, 0.12, 0.30, m_config);
         b->setObjectName(QStringLiteral("logPreset"));
         b->setCheckable(true);
+        // The preset whose command is in the field is marked.
+        b->setStyleSheet(b->styleSheet() + QStringLiteral(" QPushButton:checked { background: %1; border: 1px solid %2; }")
+                                               .arg(AppTheme::css(AppTheme::withAlpha(c.primary, 0.32)), AppTheme::css(c.primary)));
         const QString command = p.command;
         connect(b, &QPushButton::clicked, this, [this, command] { setPathText(command); });
         m_presetButtons.append(b);
@@ -636,7 +638,7 @@ void LogViewerScreen::refresh() {
     m_autoScrollButton->setText(m_autoScroll ? QStringLiteral("Auto-scroll ON") : QStringLiteral("Auto-scroll OFF"));
     const QColor scrollColor = m_autoScroll ? AccentColors::kGreen : c.secondaryText;
     Kit::setButtonIcon(m_autoScrollButton, m_autoScroll ? QStringLiteral("vertical_align_bottom") : QStringLiteral("pause"), scrollColor, 16);
-    m_autoScrollButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(AppTheme::css(scrollColor)));
+    m_autoScrollButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 2px 6px; }").arg(AppTheme::css(scrollColor)));
 
     m_serverLabel->setText(!m_server ? QString() : (m_connected ? QStringLiteral("● ") : QString()) + (m_server->alias.isEmpty() ? m_server->host : m_server->alias));
     Kit::setTextColor(m_serverLabel, m_connected ? AccentColors::kGreen : c.secondaryText);
