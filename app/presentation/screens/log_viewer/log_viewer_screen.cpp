@@ -63,18 +63,6 @@ QString logFieldCss() {
              AppTheme::css(c.inputBorderFocused));
 }
 
-QString logErrorText(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 } // namespace
 
 // The shown (filtered) lines, for a list view that builds only the rows on screen.
@@ -235,7 +223,7 @@ QFuture<void> LogViewerScreen::_connect() {
     try {
         opening = m_options.connect(server);
     } catch (...) {
-        failConnect(logErrorText(std::current_exception()));
+        failConnect(displayMessage(std::current_exception()));
         promise->finish();
         return promise->future();
     }
@@ -245,7 +233,7 @@ QFuture<void> LogViewerScreen::_connect() {
         try {
             client = async::take(opening);
         } catch (...) {
-            if (generation == m_generation) failConnect(logErrorText(std::current_exception()));
+            if (generation == m_generation) failConnect(displayMessage(std::current_exception()));
             return;
         }
         if (generation != m_generation || !client) { // stopped or left meanwhile
@@ -288,7 +276,7 @@ void LogViewerScreen::streamEnded(int generation, QFuture<SshExecResult> done, c
     } catch (...) {
         // A channel error on a live connection; a lost one is told below with its reason.
         if (client->isConnected())
-            _addLine(QStringLiteral("[Error: ") + logErrorText(std::current_exception()) + QStringLiteral("]"), _LogLevel::error, false);
+            _addLine(QStringLiteral("[Error: ") + displayMessage(std::current_exception()) + QStringLiteral("]"), _LogLevel::error, false);
     }
     _onDisconnect();
     if (m_client == client) m_client.reset();
@@ -300,7 +288,7 @@ void LogViewerScreen::streamEnded(int generation, QFuture<SshExecResult> done, c
         try {
             async::take(connection);
         } catch (...) {
-            _addLine(QStringLiteral("[") + tr_("logview_connection_lost") + QLatin1Char(' ') + logErrorText(std::current_exception()) +
+            _addLine(QStringLiteral("[") + tr_("logview_connection_lost") + QLatin1Char(' ') + displayMessage(std::current_exception()) +
                          QStringLiteral("]"),
                      _LogLevel::error);
         }
