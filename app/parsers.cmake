@@ -178,6 +178,8 @@ set(WF_PARSER_FILES
   domain/services/load_tester/run_report.h
   domain/services/load_tester/scenario_export.cpp
   domain/services/load_tester/scenario_export.h
+  domain/services/log_viewer/log_stream.cpp
+  domain/services/log_viewer/log_stream.h
   domain/services/local_terminal/local_monitor.cpp
   domain/services/local_terminal/local_monitor.h
   domain/services/local_terminal/saved_layout.cpp
