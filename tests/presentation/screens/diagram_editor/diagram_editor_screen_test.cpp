@@ -298,6 +298,7 @@ TEST_F(DiagramScreen, AsShown) {
             nodes << n;
         }
         w.s().doc.nodes = nodes;
+        w.s().doc.edges.clear();
         for (int i = 0; i + 1 < 36; i += 2) w.s().doc.edges << Edge(QString("e%1").arg(i), nodes[i].id, nodes[i + 1].id);
         w.s().doc.edges << Edge("bent", "n0", "n27", {.points = {{20, 300}}, .orthogonal = false});
         w.s().selectedIds = {"n10"};
