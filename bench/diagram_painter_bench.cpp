@@ -10,7 +10,8 @@
 // Per-frame costs on both sides, warm: ours is timed in this process around the paint alone;
 // neato's is its run on the graph minus its run on an empty graph in the same round (start-up,
 // plugin loading). The sides alternate their order round by round (--rounds=N, at least 5,
-// after one warm-up round); medians are printed, with the ratios to neato.
+// after one warm-up round); medians are printed, with the ratios to neato. Last, the editor's
+// move step with alignment snapping at 2,000 nodes (no peer: a step is one snapping pass).
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -20,9 +21,11 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <vector>
 #include <memory>
 
 #include "bench_support.h"
+#include "presentation/screens/diagram_editor/diagram_editor_interaction.h"
 #include "presentation/screens/diagram_editor/diagram_painter.h"
 
 namespace {
@@ -200,6 +203,30 @@ int main(int argc, char **argv) {
             std::printf("  %5d nodes, zoom %.1f: no grid %7.2f ms, no grid and no labels %7.2f ms\n", count, zoom,
                         bench_support::median(noGrid), bench_support::median(noLabels));
         }
+    }
+
+    // A drag step of the editor: the selection's move plus one alignment pass over the other
+    // nodes; its paint is the frame above.
+    {
+        DiagramEditorScreenState state;
+        DiagramEditorInteraction in(state);
+        state.doc.nodes = generate(2000).nodes;
+        state.pan = {0, 0};
+        state.selectedIds = {state.doc.nodes[1000].id};
+        state.primaryId = state.selectedIds.first();
+        const QPointF start = state.doc.nodes[1000].rect().center();
+        in._onPanStart(diagram::PanDetails{start});
+        std::vector<double> steps;
+        QElapsedTimer t;
+        for (int i = 0; i < rounds * 50; ++i) {
+            const QPointF to = start + QPointF(i % 2 ? 3 : -3, i % 3);
+            t.start();
+            in._onPanUpdate(diagram::PanDetails{to});
+            steps.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        in._onPanEnd();
+        std::printf("\nOne move step with snapping, 2,000 nodes: median %.4f ms (%zu steps)\n", bench_support::median(steps),
+                    steps.size());
     }
     return 0;
 }

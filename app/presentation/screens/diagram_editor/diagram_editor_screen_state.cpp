@@ -192,8 +192,9 @@ void DiagramEditorScreenState::_writeAutosave() {
     }
     m_blobsDirty = false;
     Preferences &prefs = Preferences::instance();
-    prefs.setString(autosaveKey(), snapshot);
-    if (blobText) prefs.setString(blobsKey(), *blobText);
+    bool written = prefs.setString(autosaveKey(), snapshot);
+    if (blobText) written = prefs.setString(blobsKey(), *blobText) && written;
+    m_autosaveFailed = !written;
 }
 
 void DiagramEditorScreenState::loadStoredBlobs(const QString &text) {

@@ -133,6 +133,8 @@ public:
     const QStringList &redoList() const { return m_redo; }
     int blobSeq() const { return m_blobSeq; }
     bool blobsDirty() const { return m_blobsDirty; }
+    // The last autosave write could not reach the store (its text stays in the cache).
+    bool autosaveFailed() const { return m_autosaveFailed; }
     std::optional<QString> blob(const QString &key) const;
     QStringList blobKeys() const { return m_blobOrder; }
     // A new diagram empties the blob map with both lists (and marks it to be written).
@@ -177,6 +179,7 @@ private:
     QStringList m_blobOrder;
     int m_blobSeq = 0;
     bool m_blobsDirty = false;
+    bool m_autosaveFailed = false;
     qint64 m_idCounter = 0;
     bool m_loadingAutosave = false;
     bool m_writeAfterLoad = false;

@@ -18,6 +18,7 @@
 #include "presentation/providers/locale_provider.h"
 #include "presentation/providers/ssh_profile_provider.h"
 #include "presentation/providers/theme_provider.h"
+#include "presentation/screens/diagram_editor/diagram_editor_screen.h"
 #include "presentation/screens/shell/active_sessions_block.h"
 #include "presentation/screens/shell/ai_settings_section.h"
 #include "presentation/screens/shell/desktop_home.h"
@@ -92,9 +93,14 @@ TEST_F(HomeScreenTest, CompactWindowsShowOneToolOrTheNormalLayout) {
         start(c.view, true, c.profile);
         EXPECT_EQ(home->layout(), c.layout) << c.view.toStdString();
         if (c.layout == HomeScreen::Layout::compactTool) {
-            auto *p = qobject_cast<ToolPlaceholderScreen *>(home->layoutWidget());
-            ASSERT_NE(p, nullptr);
-            EXPECT_EQ(p->toolId(), c.view);
+            if (c.view == "diagram") {
+                // The diagram tool has its own screen now.
+                EXPECT_NE(qobject_cast<DiagramEditorScreen *>(home->layoutWidget()), nullptr);
+            } else {
+                auto *p = qobject_cast<ToolPlaceholderScreen *>(home->layoutWidget());
+                ASSERT_NE(p, nullptr);
+                EXPECT_EQ(p->toolId(), c.view);
+            }
             home->resize(500, 800); // a compact tool ignores the width
             QCoreApplication::processEvents();
             EXPECT_EQ(home->layout(), HomeScreen::Layout::compactTool);

@@ -35,6 +35,7 @@ TEST_F(ToolScreenRegistryTest, ScreensRegisteredInTheirOwnFilesAreThereAtLoad) {
         {"network", "NetworkToolsScreen"},
         {"redis", "RedisClientScreen"},
         {"firebase_manager", "FirebaseManagerScreen"},
+        {"diagram", "DiagramEditorScreen"},
         {"no_such_tool", "ToolPlaceholderScreen"},
     };
     for (const Case &c : cases) {
