@@ -71,6 +71,9 @@ PACKAGES=(
   docker-compose shellcheck
   # the load tester's exported bash script runs in its tests with curl and jq
   jq
+  # the image codec (WebP and TIFF plug-ins, the Paeth PNG writer, the GIF writer) and the tools
+  # its tests check our pictures with; vipsthumbnail is the batch resize benchmark's peer
+  qt6-image-formats-plugins libpng-dev libgif-dev imagemagick gifsicle pngcheck libvips-tools
 )
 
 # Programs only the benchmarks run or compare against.
