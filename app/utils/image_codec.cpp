@@ -23,6 +23,19 @@ bool codecFormatAllowed(const QByteArray &format) {
     return allowed.contains(format.toLower());
 }
 
+// A reader over the bytes that picks its decoder from the content alone.
+struct CodecReader {
+    QBuffer buffer;
+    QImageReader reader;
+    explicit CodecReader(const QByteArray &bytes) {
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        reader.setDecideFormatFromContent(true);
+    }
+    bool knownFormat() { return codecFormatAllowed(reader.format()); }
+};
+
 QByteArray writeWithQt(const QImage &image, const char *format, int quality) {
     if (image.isNull()) throw AppException(QStringLiteral("There is no picture to encode"));
     QByteArray out;
@@ -67,12 +80,9 @@ double codecBilinearPos(int i, int target, int source) {
 
 std::optional<QImage> decode(const QByteArray &bytes) {
     if (bytes.isEmpty()) return std::nullopt;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    if (!codecFormatAllowed(reader.format())) return std::nullopt;
+    CodecReader codec(bytes);
+    if (!codec.knownFormat()) return std::nullopt;
+    QImageReader &reader = codec.reader;
     QImage image;
     if (!reader.read(&image) || image.isNull()) return std::nullopt;
     return image;
@@ -80,12 +90,9 @@ std::optional<QImage> decode(const QByteArray &bytes) {
 
 std::optional<QImage> decodeScaled(const QByteArray &bytes, QSize box) {
     if (bytes.isEmpty() || box.isEmpty()) return std::nullopt;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    if (!codecFormatAllowed(reader.format())) return std::nullopt;
+    CodecReader codec(bytes);
+    if (!codec.knownFormat()) return std::nullopt;
+    QImageReader &reader = codec.reader;
     const QSize full = reader.size();
     if (full.isValid() && (full.width() > box.width() || full.height() > box.height()))
         reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
@@ -98,25 +105,17 @@ std::optional<QImage> decodeScaled(const QByteArray &bytes, QSize box) {
 
 std::optional<QSize> headerSize(const QByteArray &bytes) {
     if (bytes.isEmpty()) return std::nullopt;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    if (!codecFormatAllowed(reader.format())) return std::nullopt;
+    CodecReader codec(bytes);
+    if (!codec.knownFormat()) return std::nullopt;
+    QImageReader &reader = codec.reader;
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty()) return std::nullopt;
     return size;
 }
 
 QByteArray formatOf(const QByteArray &bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QByteArray format = reader.format();
-    return codecFormatAllowed(format) ? format : QByteArray();
+    CodecReader codec(bytes);
+    return codec.knownFormat() ? codec.reader.format() : QByteArray();
 }
 
 QByteArray encodePng(const QImage &image) { return writeWithQt(image, "png", -1); }

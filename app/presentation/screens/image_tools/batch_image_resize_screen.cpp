@@ -217,6 +217,8 @@ QWidget *BatchImageResizeScreen::buildSettingsPanel() {
     m_byPercent->setObjectName("resizeModePercent");
     for (QPushButton *b : {m_byPixels, m_byPercent}) {
         b->setCheckable(true);
+        b->setStyleSheet(b->styleSheet() + QStringLiteral(" QPushButton:checked { background: %1; }")
+                                               .arg(AppTheme::css(AppTheme::withOpacity(c.primary, 0.18))));
         segRow->addWidget(b, 1);
     }
     connect(m_byPixels, &QPushButton::clicked, this, [this] {
