@@ -34,7 +34,7 @@ bench_support::Alternation g_alt;
 // A photo-like picture: smooth gradients with noise, so the JPEG is of a realistic size.
 QByteArray photoJpeg(int seed) {
     QImage image(4000, 3000, QImage::Format_RGB32);
-    std::mt19937 rng(uint32_t(seed));
+    std::mt19937 rng(static_cast<uint32_t>(seed));
     std::uniform_int_distribution<int> noise(-12, 12);
     for (int y = 0; y < image.height(); ++y) {
         QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
