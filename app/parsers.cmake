@@ -324,4 +324,6 @@ set(WF_PARSER_FILES
   services/system/system_tool_parsers.h
   services/system/powermetrics_text.cpp
   services/system/powermetrics_text.h
+  utils/image_codec.cpp
+  utils/image_codec.h
 )

@@ -73,10 +73,15 @@ PACKAGES=(
   docker-compose shellcheck
   # the load tester's exported bash script runs in its tests with curl and jq
   jq
+  # the image codec (WebP and TIFF plug-ins, the Paeth PNG writer, the GIF writer) and the tools
+  # its tests check our pictures with
+  qt6-image-formats-plugins libpng-dev libgif-dev imagemagick gifsicle pngcheck
 )
 
 # Programs only the benchmarks run or compare against.
 BENCH_PACKAGES=(
+  # the batch resize benchmark's peer (vipsthumbnail)
+  libvips-tools
   # the load tester benchmark's peer
   wrk
   python3-pygments
