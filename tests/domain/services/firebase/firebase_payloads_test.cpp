@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "domain/services/firebase/firebase_payloads.h"
+#include "support/time_zone_for_test.h"
 
 namespace firebase_payloads_test {
 
@@ -9,21 +10,6 @@ using namespace FirebasePayloads;
 
 namespace {
 
-// The process's time zone for one test, put back after it.
-struct ZoneForTest {
-    explicit ZoneForTest(const char *zone) : old(qgetenv("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneForTest() {
-        if (old.isEmpty())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", old);
-        tzset();
-    }
-    QByteArray old;
-};
 
 } // namespace
 
@@ -53,7 +39,7 @@ TEST(FirebasePayloads, UserKeyOrder) {
 }
 
 TEST(FirebasePayloads, UserCells) {
-    ZoneForTest zone("Asia/Jakarta");
+    TimeZoneForTest zone("Asia/Jakarta");
     EXPECT_EQ(userTime(QString("1700000000123")), "2023-11-15 05:13:20.123");
     EXPECT_EQ(userTime(QString("0")), "1970-01-01 07:00:00.000");
     for (const auto &v : {std::optional<QString>(), std::optional<QString>("12.5"), std::optional<QString>("soon")})

@@ -9,6 +9,7 @@
 
 #include "domain/services/quick_utils/cron_model.h"
 #include "support/qt_printers.h"
+#include "support/time_zone_for_test.h"
 
 namespace cron_model_test {
 
@@ -16,21 +17,6 @@ namespace {
 
 using namespace Cron;
 
-// The process's time zone for one test, put back after it.
-struct CronZone {
-    explicit CronZone(const char *zone) : old(qgetenv("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~CronZone() {
-        if (old.isEmpty())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", old);
-        tzset();
-    }
-    QByteArray old;
-};
 
 QDateTime localAt(const char *text) {
     return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -114,7 +100,7 @@ TEST(CronModel, FieldMatchRulesInOrder) {
 
 // One table: screen and English panel descriptions and the runs from Monday 5 January 2026, 08:30:15.
 TEST(CronModel, DescriptionsAndRunsAtAFixedClock) {
-    CronZone zone("UTC");
+    TimeZoneForTest zone("UTC");
     const QDateTime now = localAt("2026-01-05 08:30:15");
     struct Case {
         const char *expr, *screen, *panel;
@@ -180,7 +166,7 @@ TEST(CronModel, CellsNamesAndTheTwoDayNote) {
 }
 
 TEST(CronModel, RunDatesAndTimeLeftInEachView) {
-    CronZone zone("UTC");
+    TimeZoneForTest zone("UTC");
     const QDateTime now = localAt("2026-01-05 06:55:00");
     const QDateTime run = localAt("2026-01-05 09:00:00");
     EXPECT_EQ(runDateText(run, screenVariant()), "Senin, 05/01/2026  09:00");
@@ -194,7 +180,7 @@ TEST(CronModel, RunDatesAndTimeLeftInEachView) {
 // The search steps 60 real seconds: the skipped spring hour has no 02:30, the repeated autumn
 // hour has two.
 TEST(CronModel, RealTimeStepsAcrossClockChanges) {
-    CronZone zone("Europe/Berlin");
+    TimeZoneForTest zone("Europe/Berlin");
     const QStringList spring = runTexts(nextRuns("30 2 * * *", localAt("2026-03-27 12:00:00"), 100000));
     EXPECT_EQ(spring, (QStringList{"03-28 02:30", "03-30 02:30", "03-31 02:30", "04-01 02:30", "04-02 02:30"}));
     const QList<QDateTime> autumn = nextRuns("30 2 * * *", localAt("2026-10-24 12:00:00"), 100000);
@@ -214,7 +200,7 @@ TEST(CronModel, RunsAgreeWithCroniter) {
     probe.start(python, {QStringLiteral("-c"), QStringLiteral("import croniter")});
     if (!probe.waitForFinished(15000) || probe.exitCode() != 0) GTEST_SKIP() << "python3-croniter is not installed";
 
-    CronZone zone("Asia/Jakarta");
+    TimeZoneForTest zone("Asia/Jakarta");
     QRandomGenerator rng(153);
     auto part = [&](int lo, int hi, bool steps = true) -> QString {
         int kind = rng.bounded(5);

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "domain/services/task_scheduler/scheduled_job.h"
+#include "support/time_zone_for_test.h"
 
 namespace scheduled_job_test {
 
@@ -136,22 +137,7 @@ TEST(ScheduledJobRecord, WrongTypeFailsTheListKeepingWhatCameBefore) {
 // Sets TZ for the test and back after it.
 class ScheduledJobZone : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char *old = std::getenv("TZ");
-        if (old) m_old = old;
-        m_had = old != nullptr;
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
-    }
-    void TearDown() override {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    std::string m_old;
-    bool m_had = false;
+    TimeZoneForTest zone{"Europe/Berlin"};
 };
 
 TEST_F(ScheduledJobZone, NextRunIsOnTheAbsoluteTimeLine) {

@@ -10,6 +10,7 @@
 #include "core/utils/app_exception.h"
 #include "presentation/screens/object_storage/object_storage_support.h"
 #include "support/qt_printers.h"
+#include "support/time_zone_for_test.h"
 
 namespace object_storage_support_test {
 
@@ -35,21 +36,6 @@ QStringList keysOf(const QList<S3Entry> &entries) {
     return out;
 }
 
-// Sets TZ for the scope.
-struct ScopedTimeZone {
-    explicit ScopedTimeZone(const char *tz) : old(qgetenv("TZ")) {
-        qputenv("TZ", tz);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (old.isEmpty())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", old);
-        tzset();
-    }
-    QByteArray old;
-};
 
 struct ScopedEnv {
     ScopedEnv(const char *name, const std::optional<QByteArray> &value)
@@ -87,7 +73,7 @@ TEST(ObjectStorageSupport, SizesAndDatesFollowTheirTables) {
     for (const auto &[bytes, text] : sizes) EXPECT_EQ(fmtSize(bytes), text) << bytes;
 
     EXPECT_EQ(fmtDate(std::nullopt), "");
-    ScopedTimeZone tz("Asia/Jakarta");
+    TimeZoneForTest tz("Asia/Jakarta");
     EXPECT_EQ(fmtDate(QDateTime(QDate(2024, 3, 5), QTime(2, 7), Qt::UTC)), "05/03/2024 09:07");
 }
 
@@ -189,7 +175,7 @@ TEST_F(LocalFolder, NewFoldersNeedANameAndNoParents) {
 
 TEST_F(LocalFolder, AnUnreadableEntryShowsTheEpochInEveryZone) {
     for (const char *zone : {"Asia/Jakarta", "America/New_York"}) {
-        ScopedTimeZone tz(zone);
+        TimeZoneForTest tz(zone);
         EXPECT_EQ(fmtDate(statDate(d.filePath("vanished"))), "01/01/1970 00:00") << zone;
     }
     EXPECT_EQ(statSize(d.filePath("vanished")), 0);

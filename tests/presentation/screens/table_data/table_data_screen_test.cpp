@@ -29,6 +29,7 @@
 #include "support/dialogs.h"
 #include "support/sql_engines.h"
 #include "support/test_env.h"
+#include "support/time_zone_for_test.h"
 
 namespace table_data_screen_test {
 
@@ -329,19 +330,7 @@ TEST_P(TableDataScreenTest, DeleteDuplicateAndBulkDelete) {
 // A machine outside UTC: wall-clock date-times the session delivers come back unmoved from a
 // duplicate and from an edit, whatever mark the session puts after them.
 TEST_P(TableDataScreenTest, WallClockTimesStayPutOutsideUtc) {
-    const QByteArray oldTz = qgetenv("TZ");
-    qputenv("TZ", "America/New_York");
-    tzset();
-    struct Restore {
-        QByteArray tz;
-        ~Restore() {
-            if (tz.isEmpty())
-                qunsetenv("TZ");
-            else
-                qputenv("TZ", tz);
-            tzset();
-        }
-    } restore{oldTz};
+    const TimeZoneForTest zone("America/New_York");
     ASSERT_NE(QTimeZone::systemTimeZone().offsetFromUtc(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), QTimeZone::utc())), 0);
 
     engine->exec("INSERT INTO " + engine->table("notes") +
