@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <QTemporaryDir>
 
 #include "core/utils/json.h"
@@ -110,7 +114,12 @@ TEST(DockerRunForm, TheClientCreatesWhatTheFormSays) {
     EXPECT_EQ(creates[0].query.queryItemValue("name"), "web");
     const Json body = Json::parse(creates[0].body.toStdString());
     EXPECT_EQ(body["Image"], "nginx:alpine");
-    EXPECT_EQ(body["Env"], Json::parse(R"(["MODE=dev","EMPTY="])"));
+    // The docker client does not keep the order of its -e flags; our arguments' order is
+    // checked apart.
+    ASSERT_TRUE(body["Env"].is_array());
+    std::vector<std::string> sentEnv = body["Env"].get<std::vector<std::string>>();
+    std::sort(sentEnv.begin(), sentEnv.end());
+    EXPECT_EQ(sentEnv, (std::vector<std::string>{"EMPTY=", "MODE=dev"}));
     const Json &host = body["HostConfig"];
     EXPECT_EQ(host["PortBindings"]["80/tcp"][0]["HostPort"], "8080");
     EXPECT_EQ(host["PortBindings"]["443/tcp"][0]["HostPort"], "443");
