@@ -11,6 +11,8 @@
 //   /slow?ms=N            answers after N ms (default 5000)
 //   /redirect?port=P      307 to http://127.0.0.1:P/echo
 //   GET /stats            {"graphql": requests on /graphql, "introspections": those asking __schema}
+//   /graphql-counted      as /graphql, counted apart (GET /stats?of=counted), for a test that
+//                         reads the counts while others use /graphql beside it
 'use strict';
 const http = require('http');
 const { buildSchema, graphql } = require('graphql');
@@ -82,6 +84,7 @@ function big() {
 }
 
 const stats = { graphql: 0, introspections: 0 };
+const countedStats = { graphql: 0, introspections: 0 };
 
 function answer(res, status, type, body, headers = {}) {
   res.writeHead(status, Object.assign({ 'Content-Type': type }, headers));
@@ -98,15 +101,17 @@ function serve(otherPort) {
       const json = 'application/json; charset=utf-8';
       switch (url.pathname) {
         case '/graphql':
+        case '/graphql-counted':
         case '/big-schema': {
           let request = {};
           try { request = JSON.parse(body || '{}'); } catch (e) { return answer(res, 400, json, JSON.stringify({ errors: [{ message: e.message }] })); }
-          if (url.pathname === '/graphql') {
-            stats.graphql++;
-            if (String(request.query || '').includes('__schema')) stats.introspections++;
+          if (url.pathname !== '/big-schema') {
+            const counts = url.pathname === '/graphql' ? stats : countedStats;
+            counts.graphql++;
+            if (String(request.query || '').includes('__schema')) counts.introspections++;
           }
           const result = await graphql({
-            schema: url.pathname === '/graphql' ? schema : generatedSchema(),
+            schema: url.pathname === '/big-schema' ? generatedSchema() : schema,
             source: String(request.query || ''),
             rootValue: root,
             variableValues: request.variables,
@@ -129,7 +134,7 @@ function serve(otherPort) {
         case '/redirect':
           return answer(res, 307, 'text/plain', '', { Location: `http://127.0.0.1:${url.searchParams.get('port') || otherPort}/echo` });
         case '/stats':
-          return answer(res, 200, json, JSON.stringify(stats));
+          return answer(res, 200, json, JSON.stringify(url.searchParams.get('of') === 'counted' ? countedStats : stats));
         default:
           return answer(res, 404, 'text/plain', 'not found');
       }

@@ -45,9 +45,9 @@ protected:
     // The server's echo of the last send: method, headers (lower-case names) and body.
     static Json echoOf(const GraphqlClientState &s) { return Json::parse(s.responseText->toStdString()); }
     static Json bodySent(const GraphqlClientState &s) { return Json::parse(echoOf(s)["body"].get<std::string>()); }
-    static Json stats(const testenv::Server &gql) {
+    static Json stats(const testenv::Server &gql, const QString &of = QString()) {
         GraphqlClientState probe;
-        probe.endpointText = url(gql, "/stats");
+        probe.endpointText = url(gql, of.isEmpty() ? QStringLiteral("/stats") : QStringLiteral("/stats?of=") + of);
         await(probe._send(), 10000);
         return Json::parse(probe.responseText->toStdString());
     }
@@ -310,7 +310,8 @@ TEST_F(GraphqlState, IntrospectionFailures) {
 TEST_F(GraphqlState, TheSchemaCacheKeepsEveryEndpointAndServesARestart) {
     WF_REQUIRE_SERVER(gql, "GRAPHQL");
     Preferences::instance().setString("graphql_schemas_v1", "not json");
-    const QString first = url(gql, "/graphql"), slash = first + "/";
+    // Its own counted path: other tests introspect /graphql beside it.
+    const QString first = url(gql, "/graphql-counted"), slash = first + "/";
     {
         auto s = open();
         s->_loadCachedSchema(first);
@@ -325,11 +326,11 @@ TEST_F(GraphqlState, TheSchemaCacheKeepsEveryEndpointAndServesARestart) {
     EXPECT_EQ(cache.size(), 2);
     EXPECT_TRUE(cache.contains("http://other.example/graphql"));
     EXPECT_FALSE(cache.contains(slash.toStdString()));
-    const int before = stats(gql)["introspections"].get<int>();
+    const int before = stats(gql, "counted")["introspections"].get<int>();
     auto again = open();
     ASSERT_TRUE(again->schema);
     EXPECT_EQ(again->schema->queryTypeName, "Query");
-    EXPECT_EQ(stats(gql)["introspections"].get<int>(), before);
+    EXPECT_EQ(stats(gql, "counted")["introspections"].get<int>(), before);
     // An endpoint without a cached schema keeps the one shown; another cached one replaces it.
     again->_loadCachedSchema(slash);
     EXPECT_EQ(again->schema->types.size(), 21);
