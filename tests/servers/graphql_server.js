@@ -74,10 +74,16 @@ function generatedSchema() {
 let bigBody = null;
 function big() {
   if (bigBody) return bigBody;
+  // At least 10 MiB of items; the length is summed as items are made (stringifying the growing
+  // list each round took seconds and stalled every request beside it).
   const items = [];
-  for (let i = 0; items.length === 0 || JSON.stringify(items).length < 10 * 1024 * 1024;) {
-    for (let k = 0; k < 1000; k++, i++)
-      items.push({ id: i, name: `item ${i}`, price: i / 4, tags: ['a', 'b', 'c'], nested: { ok: i % 2 === 0, note: null } });
+  let length = 2; // the brackets
+  for (let i = 0; items.length === 0 || length < 10 * 1024 * 1024;) {
+    for (let k = 0; k < 1000; k++, i++) {
+      const item = { id: i, name: `item ${i}`, price: i / 4, tags: ['a', 'b', 'c'], nested: { ok: i % 2 === 0, note: null } };
+      length += JSON.stringify(item).length + (items.length > 0 ? 1 : 0);
+      items.push(item);
+    }
   }
   bigBody = JSON.stringify({ data: { items } });
   return bigBody;
