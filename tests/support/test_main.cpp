@@ -4,11 +4,31 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <csignal>
+#include <execinfo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/test_env.h"
 
+namespace {
+
+// A crash in a parallel run is rare and seldom comes back on demand: the stack goes to
+// stderr, which ctest keeps with the failed case.
+void printCrashStack(int sig) {
+    void *frames[64];
+    const int n = backtrace(frames, 64);
+    const char head[] = "\n*** crashed; stack:\n";
+    (void)!write(STDERR_FILENO, head, sizeof head - 1);
+    backtrace_symbols_fd(frames, n, STDERR_FILENO);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+} // namespace
+
 int main(int argc, char **argv) {
+    for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) std::signal(sig, printCrashStack);
     // ctest runs test cases as parallel processes: each gets a home folder of its own, so
     // preference, config and key files never cross between them.
     static QTemporaryDir home;

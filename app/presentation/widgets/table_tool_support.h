@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QFuture>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QString>
 #include <QTime>
@@ -22,7 +23,7 @@ class QWidget;
 
 namespace table_tools {
 
-// Runs ok(result) or failed(message) on `context`'s thread once the future ends; nothing
+// Runs ok(result) or failed(message) on the GUI thread once the future ends; nothing
 // when the context is gone by then. A cancelled future counts as failed. Even a future that
 // has already ended settles on a later turn of the event loop, so steps that follow one
 // another through here never nest on the stack.
@@ -43,8 +44,18 @@ template <typename T, typename Ok, typename Failed> void onSettled(QObject *cont
             failed(QStringLiteral("unknown error"));
         }
     };
-    auto attach = [context, future, settle = std::move(settle)]() mutable {
-        async::ended(future).then(context, [future, settle = std::move(settle)]() mutable { settle(future); });
+    // Qt 6.4's then(context, ...) reads its guard of the context on the thread that ends the
+    // future, racing the context's deletion on its own thread. Here the hop goes through the
+    // application object and the guard is read on the GUI thread only.
+    auto attach = [guard = QPointer<QObject>(context), future, settle = std::move(settle)]() mutable {
+        async::ended(future).then([guard, future, settle = std::move(settle)]() mutable {
+            QMetaObject::invokeMethod(
+                qApp,
+                [guard, future, settle = std::move(settle)]() mutable {
+                    if (guard) settle(future);
+                },
+                Qt::QueuedConnection);
+        });
     };
     if (future.isFinished())
         QMetaObject::invokeMethod(context, std::move(attach), Qt::QueuedConnection);
