@@ -59,12 +59,6 @@ QString pomodoroModeCss(double on, const QColor &color) {
         .arg(AppTheme::css(text), AppTheme::css(AppTheme::withOpacity(color, 0.16 * on)), on > 0.5 ? "600" : "400");
 }
 
-QString pomodoroRoundCss(const QColor &fill, int size, const QColor &border) {
-    return QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: %3px; }")
-        .arg(AppTheme::css(fill), AppTheme::css(border))
-        .arg(size / 2);
-}
-
 } // namespace
 
 PomodoroRing::PomodoroRing(QWidget *parent) : QWidget(parent) {
@@ -101,6 +95,28 @@ void PomodoroRing::paintEvent(QPaintEvent *) {
     p.setFont(Kit::font(font(), 13, 700, 1.5));
     p.setPen(m_color);
     p.drawText(QRectF(box.left(), upper.bottom() + 6, box.width(), 24), Qt::AlignHCenter | Qt::AlignTop, m_label);
+}
+
+PomodoroRoundButton::PomodoroRoundButton(int side, QWidget *parent) : QAbstractButton(parent), m_side(side) {
+    setFixedSize(side, side);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void PomodoroRoundButton::setLook(const QColor &fill, const QColor &border) {
+    m_fill = fill;
+    m_border = border;
+    update();
+}
+
+void PomodoroRoundButton::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(m_border, 1));
+    p.setBrush(isDown() ? m_fill.darker(115) : m_fill);
+    p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    const QSize icon = iconSize();
+    const QRect box((width() - icon.width()) / 2, (height() - icon.height()) / 2, icon.width(), icon.height());
+    this->icon().paint(&p, box);
 }
 
 double PomodoroScreen::progressOf(int remaining, int duration) {
@@ -222,27 +238,23 @@ void PomodoroScreen::build() {
     auto *controls = new QHBoxLayout;
     controls->setSpacing(18);
     controls->addStretch();
-    m_main = new QPushButton(column);
+    m_main = new PomodoroRoundButton(72, column);
     m_main->setObjectName(QStringLiteral("pomodoroMain"));
-    m_main->setCursor(Qt::PointingHandCursor);
-    m_main->setFixedSize(72, 72);
     m_main->setIconSize(QSize(36, 36));
-    connect(m_main, &QPushButton::clicked, this, [this] {
+    connect(m_main, &QAbstractButton::clicked, this, [this] {
         if (m_provider.isRunning())
             _pauseTimer();
         else
             _startTimer();
     });
     controls->addWidget(m_main);
-    m_stop = new QPushButton(column);
+    m_stop = new PomodoroRoundButton(48, column);
     m_stop->setObjectName(QStringLiteral("pomodoroStop"));
     m_stop->setToolTip(QStringLiteral("Stop"));
-    m_stop->setCursor(Qt::PointingHandCursor);
-    m_stop->setFixedSize(48, 48);
     m_stop->setIconSize(QSize(24, 24));
     m_stop->setIcon(MaterialIcons::icon(QStringLiteral("stop"), c.onSurfaceVariant, 24));
-    m_stop->setStyleSheet(pomodoroRoundCss(c.surfaceContainerHigh, 48, c.outlineVariant));
-    connect(m_stop, &QPushButton::clicked, this, &PomodoroScreen::_resetTimer);
+    m_stop->setLook(c.surfaceContainerHigh, c.outlineVariant);
+    connect(m_stop, &QAbstractButton::clicked, this, &PomodoroScreen::_resetTimer);
     controls->addWidget(m_stop);
     controls->addStretch();
     col->addLayout(controls);
@@ -353,7 +365,7 @@ void PomodoroScreen::redraw() {
         m_main->setProperty("running", running);
         m_main->setIcon(MaterialIcons::icon(running ? QStringLiteral("pause") : QStringLiteral("play_arrow"), Qt::white, 36));
         m_main->setToolTip(running ? QStringLiteral("Pause") : QStringLiteral("Start"));
-        m_main->setStyleSheet(pomodoroRoundCss(color, 72, color));
+        m_main->setLook(color, color);
     }
 
     const QList<PomodoroSession> kept = PomodoroStats::filter(m_provider.sessions(), m_period, m_clock());

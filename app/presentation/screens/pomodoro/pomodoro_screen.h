@@ -3,6 +3,7 @@
 // row, start/pause and stop, and the statistics of a chosen period with its history. Every
 // store notification (so every tick) redraws it; the only state of its own is the period,
 // "Hari Ini" at every opening. Closing it changes nothing in the store.
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QList>
 #include <QPointer>
@@ -40,6 +41,23 @@ private:
     QString m_time, m_label;
 };
 
+// A round button drawn by hand (style sheets drop a radius of half the side): a filled circle
+// with a border and its icon centred.
+class PomodoroRoundButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    PomodoroRoundButton(int side, QWidget *parent = nullptr);
+    void setLook(const QColor &fill, const QColor &border);
+    QSize sizeHint() const override { return {m_side, m_side}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    int m_side;
+    QColor m_fill, m_border;
+};
+
 class PomodoroScreen : public QWidget {
     Q_OBJECT
 public:
@@ -74,8 +92,8 @@ private:
     PomodoroRing *m_ring = nullptr;
     QList<QPushButton *> m_chips;
     QPushButton *m_blockRow = nullptr;
-    QPushButton *m_main = nullptr;
-    QPushButton *m_stop = nullptr;
+    PomodoroRoundButton *m_main = nullptr;
+    PomodoroRoundButton *m_stop = nullptr;
     QComboBox *m_periodBox = nullptr;
     QLabel *m_workTotal = nullptr;
     QLabel *m_breakTotal = nullptr;

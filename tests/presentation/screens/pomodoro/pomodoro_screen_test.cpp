@@ -195,16 +195,16 @@ TEST_F(PomodoroScreenTest, ChipsModesRingAndControls) {
     EXPECT_EQ(ring->timeText(), "05:00");
     EXPECT_DOUBLE_EQ(ring->progress(), 0.0);
 
-    find("pomodoroMain")->click();
+    find<QAbstractButton>("pomodoroMain")->click();
     EXPECT_TRUE(provider->isRunning());
-    EXPECT_TRUE(find("pomodoroMain")->property("running").toBool());
+    EXPECT_TRUE(find<QAbstractButton>("pomodoroMain")->property("running").toBool());
     for (int i = 0; i < 75; ++i) provider->tick();
     EXPECT_EQ(ring->timeText(), "03:45");
     EXPECT_DOUBLE_EQ(ring->progress(), 0.25);
-    find("pomodoroMain")->click();
+    find<QAbstractButton>("pomodoroMain")->click();
     EXPECT_FALSE(provider->isRunning());
     EXPECT_EQ(ring->timeText(), "03:45") << "pause keeps the countdown";
-    find("pomodoroStop")->click();
+    find<QAbstractButton>("pomodoroStop")->click();
     EXPECT_EQ(ring->timeText(), "05:00");
 
     find("pomodoroBlockRow")->click();

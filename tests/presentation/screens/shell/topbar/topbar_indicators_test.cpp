@@ -271,9 +271,14 @@ TEST_F(PomodoroIndicatorTest, AsShown) {
     provider.setRemainingForTest(1125);
     for (const bool dark : {false, true}) {
         AppTheme::apply(dark);
-        capsule->openPopup();
-        popup = capsule->popup();
-        QTest::qWait(300);
+        if (dark) {
+            popup->window()->close();
+            QTest::qWait(100);
+            capsule->openPopup();
+            QTest::qWait(300);
+            popup = capsule->popup();
+        }
+        ASSERT_NE(popup, nullptr);
         shotfolder::save(*popup->window(), dark ? "pomodoro-popup-dark" : "pomodoro-popup-light");
         window.grab().save(qEnvironmentVariable("WF_SCREENSHOT").replace(".png", dark ? "-topbar-dark.png" : "-topbar-light.png"));
     }
