@@ -22,6 +22,7 @@
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
+#include "presentation/widgets/kit/card_frame.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/flow_layout.h"
 #include "presentation/widgets/kit/label.h"
@@ -36,15 +37,6 @@ namespace {
 const QColor kFocusModeGreen = QColor::fromRgba(0xFF10B981);
 const QColor kFocusModeRed = QColor::fromRgba(0xFFD32F2F);
 constexpr int kFocusModeMinutes[] = {0, 25, 50, 90};
-
-QFrame *focusModeCard(QWidget *parent, const QString &name) {
-    const auto &c = AppTheme::colors();
-    auto *card = new QFrame(parent);
-    card->setObjectName(name);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
-                            .arg(name, AppTheme::css(c.surfaceContainerLow), AppTheme::css(c.outlineVariant)));
-    return card;
-}
 
 QString focusModeChipCss(bool on) {
     const auto &c = AppTheme::colors();
@@ -112,16 +104,8 @@ void FocusModeScreen::build() {
     m_stack->addWidget(loading);
 
     const Kit::ScrollPage scroll = Kit::scrollPage(m_stack, QStringLiteral("focusScroll"));
-    auto *outer = new QHBoxLayout(scroll.page);
-    outer->setContentsMargins(20, 18, 20, 28);
-    auto *column = new QWidget(scroll.page);
-    column->setMaximumWidth(760);
-    outer->addStretch();
-    outer->addWidget(column, 10);
-    outer->addStretch();
-    auto *col = new QVBoxLayout(column);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(14);
+    auto *col = Kit::centredColumn(scroll.page, 760, QMargins(20, 18, 20, 28), 14);
+    QWidget *column = col->parentWidget();
     auto *dynamic = new QWidget(column);
     m_cards = new QVBoxLayout(dynamic);
     m_cards->setContentsMargins(0, 0, 0, 0);
@@ -129,7 +113,7 @@ void FocusModeScreen::build() {
     col->addWidget(dynamic);
 
     // The custom card stays across redraws so the typed text and the field's focus survive.
-    auto *custom = focusModeCard(column, QStringLiteral("focusCustomCard"));
+    auto *custom = Kit::cardFrame(column, QStringLiteral("focusCustomCard"));
     auto *customCol = new QVBoxLayout(custom);
     customCol->setContentsMargins(16, 14, 16, 14);
     customCol->setSpacing(10);
@@ -191,7 +175,7 @@ void FocusModeScreen::redraw() {
 QWidget *FocusModeScreen::_statusCard() {
     const auto &c = AppTheme::colors();
     const bool active = m_controller.isActive();
-    auto *card = focusModeCard(nullptr, QStringLiteral("focusStatusCard"));
+    auto *card = Kit::cardFrame(nullptr, QStringLiteral("focusStatusCard"));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(14);
@@ -239,7 +223,7 @@ QWidget *FocusModeScreen::_statusCard() {
 QWidget *FocusModeScreen::_helperCard() {
     const auto &c = AppTheme::colors();
     const bool ready = m_helperReady;
-    auto *card = focusModeCard(nullptr, QStringLiteral("focusHelperCard"));
+    auto *card = Kit::cardFrame(nullptr, QStringLiteral("focusHelperCard"));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(14);
@@ -265,7 +249,7 @@ QWidget *FocusModeScreen::_helperCard() {
 
 QWidget *FocusModeScreen::_timerCard() {
     const auto &c = AppTheme::colors();
-    auto *card = focusModeCard(nullptr, QStringLiteral("focusTimerCard"));
+    auto *card = Kit::cardFrame(nullptr, QStringLiteral("focusTimerCard"));
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(16, 14, 16, 14);
     col->setSpacing(8);
@@ -307,7 +291,7 @@ QWidget *FocusModeScreen::_timerCard() {
 QWidget *FocusModeScreen::_category(int index) {
     const auto &c = AppTheme::colors();
     const FocusCategory &category = focusCategories().at(index);
-    auto *card = focusModeCard(nullptr, QStringLiteral("focusCategory_%1").arg(index));
+    auto *card = Kit::cardFrame(nullptr, QStringLiteral("focusCategory_%1").arg(index));
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(16, 12, 16, 14);
     col->setSpacing(8);

@@ -18,6 +18,7 @@
 #include "core/utils/store_registry.h"
 #include "presentation/screens/pomodoro/pomodoro_stats.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
+#include "presentation/widgets/kit/card_frame.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/kit/layout_clear.h"
@@ -30,15 +31,6 @@ const QColor kPomodoroBreakGreen = QColor::fromRgba(0xFF10B981);
 constexpr int kPomodoroChipMinutes[] = {1, 2, 5, 10, 15, 25, 45, 60};
 
 QColor pomodoroScreenModeColor(PomodoroState s) { return QColor::fromRgba(pomodoroModeInfo(s).color); }
-
-QFrame *pomodoroCard(QWidget *parent, const QString &name) {
-    const auto &c = AppTheme::colors();
-    auto *card = new QFrame(parent);
-    card->setObjectName(name);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
-                            .arg(name, AppTheme::css(c.surfaceContainerLow), AppTheme::css(c.outlineVariant)));
-    return card;
-}
 
 QString pomodoroChipCss(bool on, const QColor &color) {
     const auto &c = AppTheme::colors();
@@ -170,16 +162,8 @@ void PomodoroScreen::build() {
 
     const Kit::ScrollPage scroll = Kit::scrollPage(this, QStringLiteral("pomodoroScroll"));
     root->addWidget(scroll.area, 1);
-    auto *outer = new QHBoxLayout(scroll.page);
-    outer->setContentsMargins(20, 20, 20, 28);
-    auto *column = new QWidget(scroll.page);
-    column->setMaximumWidth(620);
-    outer->addStretch();
-    outer->addWidget(column, 10);
-    outer->addStretch();
-    auto *col = new QVBoxLayout(column);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(18);
+    auto *col = Kit::centredColumn(scroll.page, 620, QMargins(20, 20, 20, 28), 18);
+    QWidget *column = col->parentWidget();
 
     // Mode selector.
     auto *selector = new QFrame(column);
@@ -260,7 +244,7 @@ void PomodoroScreen::build() {
     col->addLayout(controls);
 
     // Statistics.
-    auto *stats = pomodoroCard(column, QStringLiteral("pomodoroStats"));
+    auto *stats = Kit::cardFrame(column, QStringLiteral("pomodoroStats"));
     auto *statsCol = new QVBoxLayout(stats);
     statsCol->setContentsMargins(18, 14, 18, 16);
     statsCol->setSpacing(12);
@@ -309,7 +293,7 @@ void PomodoroScreen::build() {
     m_historyHeading = Kit::label(QString(), c.onSurface, 15, 700, column);
     m_historyHeading->setObjectName(QStringLiteral("pomodoroHistoryHeading"));
     col->addWidget(m_historyHeading);
-    m_historyCard = pomodoroCard(column, QStringLiteral("pomodoroHistoryCard"));
+    m_historyCard = Kit::cardFrame(column, QStringLiteral("pomodoroHistoryCard"));
     m_historyRows = new QVBoxLayout(m_historyCard);
     m_historyRows->setContentsMargins(6, 4, 6, 4);
     m_historyRows->setSpacing(0);

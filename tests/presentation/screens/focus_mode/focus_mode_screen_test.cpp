@@ -206,7 +206,7 @@ TEST_F(FocusModeScreenTest, ClosingWithATypedDomainAsksAndSavesOrDiscards) {
 }
 
 TEST_F(FocusModeScreenTest, ABlockFromThePomodoroShowsAtOnceWithTheLastRefreshCount) {
-    controller->setSelectedDomains({"example.com"});
+    controller->setSelectedDomains({"example.com", "example.org"});
     open();
     PomodoroProvider::Options o;
     o.focus = PomodoroFocusLink::to(*controller);
@@ -220,7 +220,7 @@ TEST_F(FocusModeScreenTest, ABlockFromThePomodoroShowsAtOnceWithTheLastRefreshCo
     EXPECT_EQ(text("focusStatusTitle"), "Focus active");
     EXPECT_EQ(text("focusStatusLine"), "0 domains being blocked") << "the count of the last refresh";
     click("focusRefresh");
-    ASSERT_TRUE(testawait::spinUntil([&] { return text("focusStatusLine") == "1 domain being blocked"; }, 20000));
+    ASSERT_TRUE(testawait::spinUntil([&] { return text("focusStatusLine") == "2 domains being blocked"; }, 20000));
     pomodoro.pause();
     ASSERT_TRUE(testawait::spinUntil([&] { return !controller->isActive(); }, 20000));
     EXPECT_EQ(text("focusStatusTitle"), "Focus inactive");
