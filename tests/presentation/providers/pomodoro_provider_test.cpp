@@ -2,7 +2,15 @@
 // countdown and its completion, the history entry and its text, blocking through a recording
 // focus controller (and once through the real one over a hosts file under the test's root),
 // and the desktop notifications on a private session bus.
+#include <QDBusConnectionInterface>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -496,6 +504,108 @@ TEST_F(PomodoroNotificationTest, TheFourTextsReachTheDesktopAndAFailureIsOneDebu
     EXPECT_EQ(lines.size(), 1);
     EXPECT_EQ(alone.formattedTime(), "24:59");
     EXPECT_TRUE(alone.isRunning());
+}
+
+// A real notification server: dunst on the private bus under its own Xvfb, read back with
+// dunstctl history.
+class DunstOnPrivateBus {
+public:
+    explicit DunstOnPrivateBus(const QString &busAddress) : m_address(busAddress) {
+        if (QStandardPaths::findExecutable("dunst").isEmpty() || QStandardPaths::findExecutable("Xvfb").isEmpty()) return;
+        m_x.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp"});
+        if (!m_x.waitForStarted(5000)) return;
+        QElapsedTimer t;
+        t.start();
+        while (!m_x.canReadLine() && t.elapsed() < 10000) m_x.waitForReadyRead(100);
+        const QString display = QString::fromUtf8(m_x.readLine()).trimmed();
+        if (display.isEmpty()) return;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", ":" + display);
+        env.insert("DBUS_SESSION_BUS_ADDRESS", m_address);
+        m_dunst.setProcessEnvironment(env);
+        m_dunst.start("dunst", {});
+        m_started = m_dunst.waitForStarted(5000);
+    }
+    ~DunstOnPrivateBus() {
+        for (QProcess *p : {&m_dunst, &m_x}) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->terminate();
+            if (!p->waitForFinished(3000)) p->kill();
+            p->waitForFinished(3000);
+        }
+    }
+    bool started() const { return m_started; }
+    // dunstctl's answer, or empty after its time limit.
+    QByteArray ctl(const QStringList &arguments) const {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", m_address);
+        p.setProcessEnvironment(env);
+        p.start("dunstctl", arguments);
+        if (!p.waitForFinished(5000)) {
+            p.kill();
+            p.waitForFinished(1000);
+            return {};
+        }
+        return p.readAllStandardOutput();
+    }
+    // "summary|body" of every notification in the history, oldest first.
+    QStringList history() const {
+        const QJsonArray data = QJsonDocument::fromJson(ctl({"history"})).object().value("data").toArray().at(0).toArray();
+        QMap<int, QString> byId;
+        for (const QJsonValue &v : data) {
+            const QJsonObject n = v.toObject();
+            byId.insert(n.value("id").toObject().value("data").toInt(),
+                        n.value("summary").toObject().value("data").toString() + "|" + n.value("body").toObject().value("data").toString());
+        }
+        return byId.values();
+    }
+
+private:
+    QString m_address;
+    QProcess m_x, m_dunst;
+    bool m_started = false;
+};
+
+TEST_F(PomodoroNotificationTest, DunstShowsTheFourNotifications) {
+    testbus::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.ok()) << "dbus-daemon is not running";
+    DunstOnPrivateBus dunst(bus.address);
+    if (!dunst.started()) GTEST_SKIP() << "dunst is not running";
+    const QDBusConnection connection = bus.connect();
+    ASSERT_TRUE(testbus::spinUntil([&] { return connection.interface()->isServiceRegistered(DesktopNotifier::kService).value(); }, 10000))
+        << "dunst is not running";
+    RecordingFocus focus;
+    PomodoroProvider::Options o;
+    o.focus = focus.link();
+    o.ownTimer = false;
+    static QStringList errors;
+    errors.clear();
+    o.notify = [connection](const QString &id, const QString &title, const QString &body, std::function<void(const QString &)>) {
+        DesktopNotifier(connection).notify(id, title, body, [](const QString &e) { errors << e; });
+    };
+    PomodoroProvider provider(o);
+    for (PomodoroState mode : {PomodoroState::work, PomodoroState::longBreak}) {
+        provider.changeMode(mode);
+        provider.setCustomDuration(2);
+        provider.start();
+        for (int i = 0; i <= 120; ++i) provider.tick();
+        ASSERT_TRUE(testbus::spinUntil([&] { return !provider.isRunning() && provider.remaining() == 120; }));
+    }
+    const QStringList expected = {"Pomodoro Started|Time to focus! 2 minutes on the clock.",
+                                  "Pomodoro Complete!|Great work — time for a break.", "Break Started|Take a break, you earned it!",
+                                  "Break Over|Back to focus."};
+    // Shown notifications reach the history once closed.
+    QStringList seen;
+    testbus::spinUntil(
+        [&] {
+            dunst.ctl({"close-all"});
+            seen = dunst.history();
+            return seen.size() >= 4;
+        },
+        15000);
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
 }
 
 } // namespace
