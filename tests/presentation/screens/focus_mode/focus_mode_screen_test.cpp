@@ -15,6 +15,7 @@
 #include "services/focus/focus_controller.h"
 #include "services/focus/hosts_root.h"
 #include "support/await.h"
+#include "support/dialogs.h"
 #include "support/screenshot_folder.h"
 #include "support/test_env.h"
 
@@ -190,19 +191,26 @@ TEST_F(FocusModeScreenTest, CustomEntriesStayAsTypedAndLeaveWithTheirCloseMark) 
               false);
 }
 
+// Closing with a typed domain asks; saving adds it, discarding drops the text only.
 TEST_F(FocusModeScreenTest, ClosingWithATypedDomainAsksAndSavesOrDiscards) {
     open();
-    EXPECT_FALSE(screen->hasUnsavedChanges());
-    find<QLineEdit>("focusCustomInput")->setText("Work.example ");
-    ASSERT_EQ(Unsaved::holders(window.get()).size(), 1);
-    EXPECT_TRUE(screen->unsavedSummary().contains("Work.example"));
-    EXPECT_TRUE(testawait::await(screen->saveUnsavedChanges(), 5000));
-    EXPECT_FALSE(screen->hasUnsavedChanges());
-    EXPECT_EQ(screen->customDomains(), QStringList{"work.example"});
-    find<QLineEdit>("focusCustomInput")->setText("other.example");
-    screen->discardUnsavedChanges();
-    EXPECT_FALSE(screen->hasUnsavedChanges());
-    EXPECT_EQ(screen->customDomains(), QStringList{"work.example"});
+    EXPECT_TRUE(Unsaved::holders(window.get()).isEmpty());
+    const struct {
+        const char *typed;
+        const char *button;
+        QStringList custom;
+    } cases[] = {{"Work.example ", "unsavedSave", {"work.example"}}, {"other.example", "unsavedDiscard", {"work.example"}}};
+    for (const auto &c : cases) {
+        find<QLineEdit>("focusCustomInput")->setText(c.typed);
+        const auto holders = Unsaved::holders(window.get());
+        ASSERT_EQ(holders.size(), 1);
+        EXPECT_TRUE(Unsaved::summaries(holders).first().contains(QString(c.typed).trimmed()));
+        QFuture<bool> closing = Unsaved::settle(window.get(), holders, {});
+        ASSERT_TRUE(testdialogs::answer(Unsaved::kDialogName, c.button, 5000)) << c.button;
+        EXPECT_TRUE(testawait::await(closing, 5000)) << c.button;
+        EXPECT_FALSE(screen->hasUnsavedChanges()) << c.button;
+        EXPECT_EQ(screen->customDomains(), c.custom) << c.button;
+    }
 }
 
 TEST_F(FocusModeScreenTest, ABlockFromThePomodoroShowsAtOnceWithTheLastRefreshCount) {
