@@ -9,11 +9,11 @@
 #include "core/utils/json.h"
 
 struct PomodoroSession {
-    QString id;          // random UUID version 4
-    QDateTime timestamp; // local time of completion
-    int micros = 0;      // the microseconds beyond timestamp's millisecond
+    QString id;              // random UUID version 4
+    QDateTime timestamp;     // local time of completion
+    int micros = 0;          // the microseconds beyond timestamp's millisecond
     int durationSeconds = 0; // the length the period was set to
-    QString type;        // "work", "shortBreak" or "longBreak"
+    QString type;            // "work", "shortBreak" or "longBreak"
 
     Json toJson() const;
     // Every key required with its type; throws AppException otherwise.

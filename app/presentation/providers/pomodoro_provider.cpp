@@ -44,12 +44,13 @@ PomodoroFocusLink PomodoroFocusLink::to(FocusController &c) {
 PomodoroProvider::PomodoroProvider() : PomodoroProvider(Options{}) {}
 
 PomodoroProvider::PomodoroProvider(Options options)
-    : m_options(std::move(options)),
-      m_store({.key = kHistoryKey, .storeName = QStringLiteral("PomodoroProvider")}, [](const PomodoroSession &s) { return s.toJson(); },
-              &PomodoroSession::fromJson) {
+    : m_options(std::move(options)), m_store(
+                                         {.key = kHistoryKey, .storeName = QStringLiteral("PomodoroProvider")},
+                                         [](const PomodoroSession &s) { return s.toJson(); }, &PomodoroSession::fromJson) {
     if (!m_options.focus.start) m_options.focus = PomodoroFocusLink::to(FocusController::instance());
     if (!m_options.notify)
-        m_options.notify = [](const QString &id, const QString &title, const QString &body, std::function<void(const QString &)> failed) {
+        m_options.notify = [](const QString &id, const QString &title, const QString &body,
+                              std::function<void(const QString &)> failed) {
             DesktopNotifier().notify(id, title, body, std::move(failed));
         };
     m_timer.setInterval(1000);

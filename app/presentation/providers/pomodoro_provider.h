@@ -86,6 +86,10 @@ public:
     QString formattedTime() const { return formatSeconds(m_remaining); }
     // "mm:ss", minutes not capped.
     static QString formatSeconds(int seconds);
+    // How much of the period has run: 1 − remaining ÷ duration; 0 without a duration.
+    static double progressOf(int remaining, int duration) {
+        return duration > 0 ? 1.0 - double(remaining) / double(duration) : 0.0;
+    }
 
     void start();
     void pause();

@@ -7,13 +7,15 @@ const QList<FocusCategory> &focusCategories() {
           QStringLiteral("9gag.com")}},
         {QStringLiteral("Sosial Media"),
          {QStringLiteral("facebook.com"), QStringLiteral("instagram.com"), QStringLiteral("twitter.com"), QStringLiteral("x.com"),
-          QStringLiteral("reddit.com"), QStringLiteral("pinterest.com"), QStringLiteral("tumblr.com"), QStringLiteral("discord.com")}},
+          QStringLiteral("reddit.com"), QStringLiteral("pinterest.com"), QStringLiteral("tumblr.com"),
+          QStringLiteral("discord.com")}},
         {QStringLiteral("Forum & Komunitas"),
          {QStringLiteral("kaskus.co.id"), QStringLiteral("quora.com"), QStringLiteral("news.ycombinator.com"),
           QStringLiteral("4chan.org")}},
         {QStringLiteral("Berita"),
          {QStringLiteral("detik.com"), QStringLiteral("kompas.com"), QStringLiteral("cnn.com"), QStringLiteral("bbc.com")}},
-        {QStringLiteral("Hiburan"), {QStringLiteral("spotify.com"), QStringLiteral("soundcloud.com"), QStringLiteral("imgur.com")}},
+        {QStringLiteral("Hiburan"),
+         {QStringLiteral("spotify.com"), QStringLiteral("soundcloud.com"), QStringLiteral("imgur.com")}},
     };
     return categories;
 }

@@ -22,7 +22,10 @@ public:
 
     PomodoroFocusLink link() {
         return {[this] { return answer("refresh", [] {}); }, [this] { return empty; },
-                [this] { return answer("start", [this] { blocked = true; }, failStart); },
+                [this] {
+                    return answer(
+                        "start", [this] { blocked = true; }, failStart);
+                },
                 [this] { return answer("stop", [this] { blocked = false; }); }};
     }
     // Answers every held call in order; true when one was held.

@@ -10,8 +10,8 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
@@ -56,8 +56,10 @@ protected:
         const int before = provider->sessions().size();
         provider->start();
         ticks(provider->remaining() + 1);
-        ASSERT_TRUE(testawait::spinUntil([&] { return provider->sessions().size() > before && !provider->isRunning() &&
-                                                      provider->remaining() == provider->duration(); }));
+        ASSERT_TRUE(testawait::spinUntil([&] {
+            return provider->sessions().size() > before && !provider->isRunning() &&
+                   provider->remaining() == provider->duration();
+        }));
     }
     void settle() { ASSERT_NO_THROW(testawait::await(provider->whenFocusSettled(), 5000)); }
     Json stored() { return Json::parse(Preferences::instance().getString(kHistory).value_or("null").toStdString()); }
@@ -96,11 +98,10 @@ TEST_F(PomodoroProviderTest, AFreshRunCompletesOnTheTickAfterZero) {
     const Json saved = stored();
     ASSERT_TRUE(saved.is_array());
     ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(saved[0].dump(), Json({{"id", s.id.toStdString()},
-                                     {"timestamp", "2025-05-05T09:30:15.250"},
-                                     {"durationSeconds", 1500},
-                                     {"type", "work"}})
-                                   .dump());
+    EXPECT_EQ(
+        saved[0].dump(),
+        Json({{"id", s.id.toStdString()}, {"timestamp", "2025-05-05T09:30:15.250"}, {"durationSeconds", 1500}, {"type", "work"}})
+            .dump());
 }
 
 TEST_F(PomodoroProviderTest, EachModeRecordsItsNameAndSetLength) {
@@ -111,9 +112,23 @@ TEST_F(PomodoroProviderTest, EachModeRecordsItsNameAndSetLength) {
         int seconds;
         Shown started, ended;
     } cases[] = {
-        {PomodoroState::shortBreak, 10, "shortBreak", 600, {"Break Started", "Take a break, you earned it!"}, {"Break Over", "Back to focus."}},
-        {PomodoroState::longBreak, 0, "longBreak", 900, {"Break Started", "Take a break, you earned it!"}, {"Break Over", "Back to focus."}},
-        {PomodoroState::work, 45, "work", 2700, {"Pomodoro Started", "Time to focus! 45 minutes on the clock."},
+        {PomodoroState::shortBreak,
+         10,
+         "shortBreak",
+         600,
+         {"Break Started", "Take a break, you earned it!"},
+         {"Break Over", "Back to focus."}},
+        {PomodoroState::longBreak,
+         0,
+         "longBreak",
+         900,
+         {"Break Started", "Take a break, you earned it!"},
+         {"Break Over", "Back to focus."}},
+        {PomodoroState::work,
+         45,
+         "work",
+         2700,
+         {"Pomodoro Started", "Time to focus! 45 minutes on the clock."},
          {"Pomodoro Complete!", "Great work — time for a break."}},
     };
     for (const auto &c : cases) {
@@ -454,7 +469,8 @@ TEST_F(PomodoroNotificationTest, TheFourTextsReachTheDesktopAndAFailureIsOneDebu
     o.focus = focus.link();
     o.ownTimer = false;
     const QDBusConnection connection = bus.connect();
-    o.notify = [connection](const QString &id, const QString &title, const QString &body, std::function<void(const QString &)> failed) {
+    o.notify = [connection](const QString &id, const QString &title, const QString &body,
+                            std::function<void(const QString &)> failed) {
         DesktopNotifier(connection).notify(id, title, body, std::move(failed));
     };
     PomodoroProvider provider(o);
@@ -470,8 +486,8 @@ TEST_F(PomodoroNotificationTest, TheFourTextsReachTheDesktopAndAFailureIsOneDebu
     complete();
     ASSERT_TRUE(testbus::spinUntil([&] { return service.received.size() == 4; }));
     const QStringList expected = {"Pomodoro Started|Time to focus! 2 minutes on the clock.",
-                                  "Pomodoro Complete!|Great work — time for a break.", "Break Started|Take a break, you earned it!",
-                                  "Break Over|Back to focus."};
+                                  "Pomodoro Complete!|Great work — time for a break.",
+                                  "Break Started|Take a break, you earned it!", "Break Over|Back to focus."};
     QStringList got;
     QSet<QString> ids;
     for (const auto &n : service.received) {
@@ -492,7 +508,8 @@ TEST_F(PomodoroNotificationTest, TheFourTextsReachTheDesktopAndAFailureIsOneDebu
     testbus::PrivateSessionBus other;
     ASSERT_TRUE(other.ok());
     const QDBusConnection nobody = other.connect();
-    lonely.notify = [nobody](const QString &id, const QString &title, const QString &body, std::function<void(const QString &)> failed) {
+    lonely.notify = [nobody](const QString &id, const QString &title, const QString &body,
+                             std::function<void(const QString &)> failed) {
         DesktopNotifier(nobody).notify(id, title, body, std::move(failed));
     };
     PomodoroProvider alone(lonely);
@@ -555,8 +572,9 @@ public:
         QMap<int, QString> byId;
         for (const QJsonValue &v : data) {
             const QJsonObject n = v.toObject();
-            byId.insert(n.value("id").toObject().value("data").toInt(),
-                        n.value("summary").toObject().value("data").toString() + "|" + n.value("body").toObject().value("data").toString());
+            byId.insert(n.value("id").toObject().value("data").toInt(), n.value("summary").toObject().value("data").toString() +
+                                                                            "|" +
+                                                                            n.value("body").toObject().value("data").toString());
         }
         return byId.values();
     }
@@ -573,7 +591,8 @@ TEST_F(PomodoroNotificationTest, DunstShowsTheFourNotifications) {
     DunstOnPrivateBus dunst(bus.address);
     if (!dunst.started()) GTEST_SKIP() << "dunst is not running";
     const QDBusConnection connection = bus.connect();
-    ASSERT_TRUE(testbus::spinUntil([&] { return connection.interface()->isServiceRegistered(DesktopNotifier::kService).value(); }, 10000))
+    ASSERT_TRUE(
+        testbus::spinUntil([&] { return connection.interface()->isServiceRegistered(DesktopNotifier::kService).value(); }, 10000))
         << "dunst is not running";
     RecordingFocus focus;
     PomodoroProvider::Options o;
@@ -593,8 +612,8 @@ TEST_F(PomodoroNotificationTest, DunstShowsTheFourNotifications) {
         ASSERT_TRUE(testbus::spinUntil([&] { return !provider.isRunning() && provider.remaining() == 120; }));
     }
     const QStringList expected = {"Pomodoro Started|Time to focus! 2 minutes on the clock.",
-                                  "Pomodoro Complete!|Great work — time for a break.", "Break Started|Take a break, you earned it!",
-                                  "Break Over|Back to focus."};
+                                  "Pomodoro Complete!|Great work — time for a break.",
+                                  "Break Started|Take a break, you earned it!", "Break Over|Back to focus."};
     // Shown notifications reach the history once closed.
     QStringList seen;
     testbus::spinUntil(

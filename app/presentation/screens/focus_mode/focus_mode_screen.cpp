@@ -1,7 +1,6 @@
 #include "presentation/screens/focus_mode/focus_mode_screen.h"
 
 #include <QEvent>
-#include <algorithm>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +9,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/accent_colors.h"
@@ -42,8 +42,9 @@ QString focusModeChipCss(bool on) {
     const auto &c = AppTheme::colors();
     const QColor fill = on ? AppTheme::withOpacity(kFocusModeGreen, c.dark ? 0.28 : 0.16) : QColor(Qt::transparent);
     const QColor border = on ? kFocusModeGreen : c.outlineVariant;
-    return QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 12px; padding: 4px 10px; }"
-                          "QPushButton:disabled { color: %4; }")
+    return QStringLiteral(
+               "QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 12px; padding: 4px 10px; }"
+               "QPushButton:disabled { color: %4; }")
         .arg(AppTheme::css(c.onSurface), AppTheme::css(fill), AppTheme::css(border),
              AppTheme::css(AppTheme::withOpacity(c.onSurface, 0.38)));
 }
@@ -179,14 +180,16 @@ QWidget *FocusModeScreen::_statusCard() {
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(14);
-    auto *tile = Kit::iconTile(active ? QStringLiteral("lock") : QStringLiteral("lock_open"), active ? Qt::white : c.onSurfaceVariant,
-                               26, 48, 14, card, active ? kFocusModeGreen : c.surfaceContainerHigh);
+    auto *tile =
+        Kit::iconTile(active ? QStringLiteral("lock") : QStringLiteral("lock_open"), active ? Qt::white : c.onSurfaceVariant, 26,
+                      48, 14, card, active ? kFocusModeGreen : c.surfaceContainerHigh);
     tile->setObjectName(QStringLiteral("focusLockTile"));
     tile->setProperty("locked", active);
     row->addWidget(tile);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    auto *title = Kit::label(tr_(active ? "focusm_focus_on" : "focusm_focus_off"), active ? kFocusModeGreen : c.onSurface, 16, 700, card);
+    auto *title =
+        Kit::label(tr_(active ? "focusm_focus_on" : "focusm_focus_off"), active ? kFocusModeGreen : c.onSurface, 16, 700, card);
     title->setObjectName(QStringLiteral("focusStatusTitle"));
     texts->addWidget(title);
     QString line;
@@ -201,8 +204,9 @@ QWidget *FocusModeScreen::_statusCard() {
     lineLabel->setObjectName(QStringLiteral("focusStatusLine"));
     texts->addWidget(lineLabel);
     row->addLayout(texts, 1);
-    QPushButton *button = active ? Kit::filledButton(c.error, QStringLiteral("lock_open"), QStringLiteral("Stop"), card)
-                                 : Kit::filledButton(kFocusModeGreen, QStringLiteral("play_arrow"), tr_("focusm_start_focus"), card);
+    QPushButton *button = active
+                              ? Kit::filledButton(c.error, QStringLiteral("lock_open"), QStringLiteral("Stop"), card)
+                              : Kit::filledButton(kFocusModeGreen, QStringLiteral("play_arrow"), tr_("focusm_start_focus"), card);
     button->setObjectName(QStringLiteral("focusStatusButton"));
     button->setMinimumHeight(38);
     if (m_busy) {
@@ -227,14 +231,15 @@ QWidget *FocusModeScreen::_helperCard() {
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(14);
-    row->addWidget(Kit::iconLabel(ready ? QStringLiteral("shield") : QStringLiteral("password"), ready ? kFocusModeGreen : c.onSurfaceVariant,
-                                  28, card));
+    row->addWidget(Kit::iconLabel(ready ? QStringLiteral("shield") : QStringLiteral("password"),
+                                  ready ? kFocusModeGreen : c.onSurfaceVariant, 28, card));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
     auto *title = Kit::label(tr_(ready ? "focusm_passwordless_on" : "focusm_password_each"), c.onSurface, 14, 700, card);
     title->setObjectName(QStringLiteral("focusHelperTitle"));
     texts->addWidget(title);
-    auto *desc = Kit::paragraph(tr_(ready ? "focusm_passwordless_on_desc" : "focusm_password_each_desc"), c.onSurfaceVariant, 12, 400, card);
+    auto *desc = Kit::paragraph(tr_(ready ? "focusm_passwordless_on_desc" : "focusm_password_each_desc"), c.onSurfaceVariant, 12,
+                                400, card);
     desc->setObjectName(QStringLiteral("focusHelperDesc"));
     texts->addWidget(desc);
     row->addLayout(texts, 1);
@@ -269,8 +274,8 @@ QWidget *FocusModeScreen::_timerCard() {
     auto *chips = new QHBoxLayout;
     chips->setSpacing(8);
     for (int minutes : kFocusModeMinutes) {
-        auto *chip = new QPushButton(minutes == 0 ? tr_("focusm_no_timer") : QString::number(minutes) + QLatin1Char(' ') + tr_("focusm_minutes"),
-                                     card);
+        auto *chip = new QPushButton(
+            minutes == 0 ? tr_("focusm_no_timer") : QString::number(minutes) + QLatin1Char(' ') + tr_("focusm_minutes"), card);
         chip->setObjectName(QStringLiteral("focusMinutes_%1").arg(minutes));
         chip->setCheckable(true);
         chip->setChecked(minutes == m_minutes);
@@ -299,10 +304,12 @@ QWidget *FocusModeScreen::_category(int index) {
     head->addWidget(Kit::label(category.name, c.onSurface, 14, 700, card));
     head->addStretch();
     const QStringList &selected = m_controller.selected();
-    const bool all = std::all_of(category.domains.begin(), category.domains.end(), [&](const QString &d) { return selected.contains(d); });
+    const bool all =
+        std::all_of(category.domains.begin(), category.domains.end(), [&](const QString &d) { return selected.contains(d); });
     auto *toggle = Kit::textButton(tr_(all ? "focusm_remove_all" : "focusm_select_all"), card);
     toggle->setObjectName(QStringLiteral("focusToggleAll_%1").arg(index));
-    connect(toggle, &QPushButton::clicked, this, [this, domains = category.domains, all] { m_controller.toggleAll(domains, !all); });
+    connect(toggle, &QPushButton::clicked, this,
+            [this, domains = category.domains, all] { m_controller.toggleAll(domains, !all); });
     head->addWidget(toggle);
     col->addLayout(head);
     auto *flowHost = new QWidget(card);
@@ -403,12 +410,16 @@ void FocusModeScreen::_startBlocking() {
     }
     const int minutes = m_minutes;
     runBusy([this, minutes] { return m_controller.start(minutes); },
-            [this] { return tr_("focusm_snack_focus_active") + QLatin1Char(' ') + trCount_(m_controller.selected().size(), "focusm_domains_blocked"); },
+            [this] {
+                return tr_("focusm_snack_focus_active") + QLatin1Char(' ') +
+                       trCount_(m_controller.selected().size(), "focusm_domains_blocked");
+            },
             &focusModeFailure<HostBlockerException>);
 }
 
 void FocusModeScreen::_stopBlocking() {
-    runBusy([this] { return m_controller.stop(); }, [] { return tr_("focusm_blocking_lifted"); }, &focusModeFailure<HostBlockerException>);
+    runBusy([this] { return m_controller.stop(); }, [] { return tr_("focusm_blocking_lifted"); },
+            &focusModeFailure<HostBlockerException>);
 }
 
 void FocusModeScreen::_installHelper() {
@@ -435,8 +446,8 @@ void FocusModeScreen::_snack(const QString &text, bool error) {
 bool FocusModeScreen::hasUnsavedChanges() const { return m_domainInput && !m_domainInput->text().trimmed().isEmpty(); }
 
 QString FocusModeScreen::unsavedSummary() const {
-    return QStringLiteral("Focus Mode: ") + tr_("focusm_custom_domain") + QStringLiteral(" \u201c") + m_domainInput->text().trimmed() +
-           QStringLiteral("\u201d");
+    return QStringLiteral("Focus Mode: ") + tr_("focusm_custom_domain") + QStringLiteral(" \u201c") +
+           m_domainInput->text().trimmed() + QStringLiteral("\u201d");
 }
 
 QFuture<bool> FocusModeScreen::saveUnsavedChanges() {

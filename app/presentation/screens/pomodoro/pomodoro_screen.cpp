@@ -35,8 +35,9 @@ QColor pomodoroScreenModeColor(PomodoroState s) { return QColor::fromRgba(pomodo
 QString pomodoroChipCss(bool on, const QColor &color) {
     const auto &c = AppTheme::colors();
     if (on)
-        return QStringLiteral("QPushButton { color: white; background: %1; border: 1px solid %1; border-radius: 14px; padding: 5px "
-                              "12px; font-weight: 700; }")
+        return QStringLiteral(
+                   "QPushButton { color: white; background: %1; border: 1px solid %1; border-radius: 14px; padding: 5px "
+                   "12px; font-weight: 700; }")
             .arg(AppTheme::css(color));
     return QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; border-radius: 14px; padding: "
                           "5px 12px; }")
@@ -109,10 +110,6 @@ void PomodoroRoundButton::paintEvent(QPaintEvent *) {
     const QSize icon = iconSize();
     const QRect box((width() - icon.width()) / 2, (height() - icon.height()) / 2, icon.width(), icon.height());
     this->icon().paint(&p, box);
-}
-
-double PomodoroScreen::progressOf(int remaining, int duration) {
-    return duration > 0 ? 1.0 - double(remaining) / double(duration) : 0.0;
 }
 
 PomodoroScreen::PomodoroScreen(PomodoroProvider *provider, Clock clock, QWidget *parent)
@@ -215,7 +212,8 @@ void PomodoroScreen::build() {
     m_blockRow->setObjectName(QStringLiteral("pomodoroBlockRow"));
     m_blockRow->setCursor(Qt::PointingHandCursor);
     m_blockRow->setFlat(true);
-    connect(m_blockRow, &QPushButton::clicked, this, [this] { m_provider.setBlockDistractions(!m_provider.blockDistractions()); });
+    connect(m_blockRow, &QPushButton::clicked, this,
+            [this] { m_provider.setBlockDistractions(!m_provider.blockDistractions()); });
     col->addWidget(m_blockRow, 0, Qt::AlignHCenter);
 
     // Controls.
@@ -283,7 +281,8 @@ void PomodoroScreen::build() {
         totals->addWidget(box, 1);
         return value;
     };
-    m_workTotal = total(QStringLiteral("work"), kPomodoroWorkRed, QStringLiteral("Total Kerja"), QStringLiteral("pomodoroWorkTotal"));
+    m_workTotal =
+        total(QStringLiteral("work"), kPomodoroWorkRed, QStringLiteral("Total Kerja"), QStringLiteral("pomodoroWorkTotal"));
     m_breakTotal = total(QStringLiteral("coffee"), kPomodoroBreakGreen, QStringLiteral("Total Istirahat"),
                          QStringLiteral("pomodoroBreakTotal"));
     statsCol->addLayout(totals);
@@ -328,8 +327,8 @@ void PomodoroScreen::redraw() {
         m_shownMode = mode;
     }
     const int remaining = m_provider.remaining(), duration = m_provider.duration();
-    m_ring->display(progressOf(remaining, duration), color, PomodoroProvider::formatSeconds(remaining),
-                 QString::fromLatin1(pomodoroModeInfo(state).label).toUpper());
+    m_ring->display(PomodoroProvider::progressOf(remaining, duration), color, PomodoroProvider::formatSeconds(remaining),
+                    QString::fromLatin1(pomodoroModeInfo(state).label).toUpper());
     const bool block = m_provider.blockDistractions();
     const bool running = m_provider.isRunning();
     // A tick changes only the ring: the rest is restyled when what it shows changes.
@@ -344,8 +343,9 @@ void PomodoroScreen::redraw() {
         m_blockRow->setProperty("ticked", block);
         m_blockRow->setIcon(MaterialIcons::icon(block ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"),
                                                 block ? color : c.onSurfaceVariant, 20));
-        m_blockRow->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 4px; }")
-                                      .arg(AppTheme::css(c.onSurface)));
+        m_blockRow->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 4px; }")
+                .arg(AppTheme::css(c.onSurface)));
         m_main->setProperty("running", running);
         m_main->setIcon(MaterialIcons::icon(running ? QStringLiteral("pause") : QStringLiteral("play_arrow"), Qt::white, 36));
         m_main->setToolTip(running ? QStringLiteral("Pause") : QStringLiteral("Start"));
@@ -379,7 +379,8 @@ void PomodoroScreen::rebuildHistory(const QList<PomodoroSession> &kept) {
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(10, 8, 12, 8);
         h->setSpacing(12);
-        auto *badge = Kit::iconTile(work ? QStringLiteral("local_fire_department") : QStringLiteral("coffee"), color, 20, 36, 18, row);
+        auto *badge =
+            Kit::iconTile(work ? QStringLiteral("local_fire_department") : QStringLiteral("coffee"), color, 20, 36, 18, row);
         h->addWidget(badge);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);

@@ -66,8 +66,6 @@ public:
     explicit PomodoroScreen(PomodoroProvider *provider = nullptr, Clock clock = {}, QWidget *parent = nullptr);
 
     const QString &period() const { return m_period; }
-    // 1 − remaining ÷ duration; 0 without a duration.
-    static double progressOf(int remaining, int duration);
 
 protected:
     void changeEvent(QEvent *event) override;

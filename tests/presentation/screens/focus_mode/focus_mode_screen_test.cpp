@@ -33,7 +33,8 @@ protected:
         PreferencesTest::SetUp();
         hosts.place("127.0.0.1 localhost\n");
         elevator = std::make_unique<FakeElevator>();
-        controller = std::make_unique<FocusController>(Preferences::instance(), FocusController::hostsBackend(), [this] { return now; });
+        controller =
+            std::make_unique<FocusController>(Preferences::instance(), FocusController::hostsBackend(), [this] { return now; });
     }
     void TearDown() override {
         screen = nullptr;

@@ -118,7 +118,8 @@ protected:
         provider->setCustomDuration(minutes);
         provider->start();
         for (int i = 0; i <= minutes * 60; ++i) provider->tick();
-        ASSERT_TRUE(testawait::spinUntil([&] { return !provider->isRunning() && provider->remaining() == provider->duration(); }));
+        ASSERT_TRUE(
+            testawait::spinUntil([&] { return !provider->isRunning() && provider->remaining() == provider->duration(); }));
     }
     bool historyShown() const {
         return find<QLabel>("pomodoroHistoryHeading")->isVisibleTo(screen.get()) &&
@@ -214,7 +215,7 @@ TEST_F(PomodoroScreenTest, ChipsModesRingAndControls) {
     // A change from elsewhere (the top bar) redraws the row too.
     provider->setBlockDistractions(false);
     EXPECT_FALSE(find("pomodoroBlockRow")->property("ticked").toBool());
-    EXPECT_DOUBLE_EQ(PomodoroScreen::progressOf(0, 0), 0.0);
+    EXPECT_DOUBLE_EQ(PomodoroProvider::progressOf(0, 0), 0.0);
 }
 
 TEST_F(PomodoroScreenTest, TheTitleActionStopsARunningPeriodAndKeepsTheHistory) {

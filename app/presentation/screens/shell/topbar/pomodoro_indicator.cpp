@@ -30,9 +30,7 @@ QString chipCss(bool on, const QColor &color) {
 
 } // namespace
 
-double PomodoroPopup::progressOf(int remaining, int duration) {
-    return duration > 0 ? 1.0 - double(remaining) / double(duration) : 0.0;
-}
+double PomodoroPopup::progressOf(int remaining, int duration) { return PomodoroProvider::progressOf(remaining, duration); }
 
 PomodoroPopup::PomodoroPopup(PomodoroProvider &provider, std::function<void()> onFullView, QWidget *parent)
     : QWidget(parent), m_provider(provider), m_onFullView(std::move(onFullView)) {
