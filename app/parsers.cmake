@@ -47,6 +47,8 @@ set(WF_PARSER_FILES
   domain/models/note.h
   domain/models/note_time.cpp
   domain/models/note_time.h
+  domain/models/pomodoro_session.cpp
+  domain/models/pomodoro_session.h
   domain/models/prompt_brief.cpp
   domain/models/prompt_brief.h
   domain/models/query_bookmark.cpp

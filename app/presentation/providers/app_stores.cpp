@@ -14,6 +14,7 @@
 #include "presentation/providers/menu_visibility_provider.h"
 #include "presentation/providers/notes_provider.h"
 #include "presentation/providers/placeholder_providers.h"
+#include "presentation/providers/pomodoro_provider.h"
 #include "presentation/providers/query_history_provider.h"
 #include "presentation/providers/remote_desktop_provider.h"
 #include "presentation/providers/s3_profile_provider.h"

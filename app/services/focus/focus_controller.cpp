@@ -5,18 +5,15 @@
 #include "core/utils/async.h"
 #include "core/utils/log.h"
 #include "platform/preferences.h"
+#include "services/focus/focus_categories.h"
 
 namespace {
 const QString kDomainsKey = QStringLiteral("focus_selected_domains");
 } // namespace
 
 const QStringList &FocusController::defaultDomains() {
-    // Popular video-streaming and social-network sites.
-    static const QStringList domains = {
-        QStringLiteral("youtube.com"), QStringLiteral("facebook.com"), QStringLiteral("instagram.com"), QStringLiteral("twitter.com"),
-        QStringLiteral("x.com"),       QStringLiteral("tiktok.com"),   QStringLiteral("reddit.com"),    QStringLiteral("netflix.com"),
-        QStringLiteral("twitch.tv"),   QStringLiteral("9gag.com"),     QStringLiteral("pinterest.com"), QStringLiteral("tumblr.com"),
-        QStringLiteral("discord.com")};
+    // The first two categories: video and streaming, then social networks.
+    static const QStringList domains = focusCategories().at(0).domains + focusCategories().at(1).domains;
     return domains;
 }
 

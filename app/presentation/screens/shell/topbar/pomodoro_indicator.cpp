@@ -15,7 +15,7 @@
 
 namespace {
 
-QColor modeColor(PomodoroState s) { return QColor::fromRgba(pomodoroModeInfo(s).color); }
+QColor pomodoroPopupModeColor(PomodoroState s) { return QColor::fromRgba(pomodoroModeInfo(s).color); }
 
 QString chipCss(bool on, const QColor &color) {
     const auto &c = AppTheme::colors();
@@ -30,9 +30,7 @@ QString chipCss(bool on, const QColor &color) {
 
 } // namespace
 
-double PomodoroPopup::progressOf(int remaining, int duration) {
-    return duration > 0 ? 1.0 - double(remaining) / double(duration) : 0.0;
-}
+double PomodoroPopup::progressOf(int remaining, int duration) { return PomodoroProvider::progressOf(remaining, duration); }
 
 PomodoroPopup::PomodoroPopup(PomodoroProvider &provider, std::function<void()> onFullView, QWidget *parent)
     : QWidget(parent), m_provider(provider), m_onFullView(std::move(onFullView)) {
@@ -132,12 +130,12 @@ PomodoroPopup::PomodoroPopup(PomodoroProvider &provider, std::function<void()> o
 void PomodoroPopup::rebuild() {
     const auto &c = AppTheme::colors();
     const PomodoroState mode = m_provider.mode();
-    const QColor color = modeColor(mode);
+    const QColor color = pomodoroPopupModeColor(mode);
     Kit::setIcon(m_headerIcon, QStringLiteral("timer"), color, 18);
     for (QPushButton *chip : m_modeChips) {
         const bool on = chip->property("mode").toInt() == int(mode);
         chip->setProperty("selected", on);
-        chip->setStyleSheet(chipCss(on, modeColor(PomodoroState(chip->property("mode").toInt()))));
+        chip->setStyleSheet(chipCss(on, pomodoroPopupModeColor(PomodoroState(chip->property("mode").toInt()))));
     }
     m_time->setText(m_provider.formattedTime());
     m_label->setText(QString::fromLatin1(pomodoroModeInfo(mode).label));
@@ -179,7 +177,7 @@ TopbarPomodoro::TopbarPomodoro(std::function<void()> onOpenFullView, QWidget *pa
 void TopbarPomodoro::updateLook() {
     const auto &c = AppTheme::colors();
     if (m_provider.isRunning()) {
-        const QColor mode = modeColor(m_provider.mode());
+        const QColor mode = pomodoroPopupModeColor(m_provider.mode());
         // On the dark bar the mode's colour itself reads too faintly against its own tint.
         const QColor color = c.dark ? mode.lighter(135) : mode;
         setLook({QStringLiteral("play_arrow"), color, m_provider.formattedTime(), color, AppTheme::withOpacity(mode, 0.12),

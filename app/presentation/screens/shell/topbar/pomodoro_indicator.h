@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "presentation/providers/placeholder_providers.h"
+#include "presentation/providers/pomodoro_provider.h"
 #include "presentation/screens/shell/topbar/topbar_capsule.h"
 
 class QLabel;

@@ -10,10 +10,12 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "platform/preferences.h"
+#include "presentation/providers/pomodoro_fakes.h"
 #include "presentation/screens/shell/topbar/focus_indicator.h"
 #include "presentation/screens/shell/topbar/pomodoro_indicator.h"
 #include "presentation/widgets/floating_message.h"
 #include "services/focus/focus_controller.h"
+#include "support/screenshot_folder.h"
 #include "support/test_env.h"
 
 namespace topbar_indicators_test {
@@ -185,7 +187,10 @@ protected:
     bool selected(const QString &name) const { return popup->findChild<QPushButton *>(name)->property("selected").toBool(); }
     void click(const QString &name) { popup->findChild<QPushButton *>(name)->click(); }
 
-    PomodoroProvider provider;
+    // Reaches neither the desktop nor the hosts file.
+    pomodorofakes::RecordingFocus focus;
+    QList<pomodorofakes::Shown> shown;
+    PomodoroProvider provider{pomodorofakes::inertOptions(focus, shown)};
     QWidget window;
     TopbarPomodoro *capsule = nullptr;
     PomodoroPopup *popup = nullptr;
@@ -257,6 +262,27 @@ TEST_F(PomodoroIndicatorTest, RunningShowsTheCountdownEverywhere) {
 
     EXPECT_DOUBLE_EQ(PomodoroPopup::progressOf(0, 0), 0.0);
     EXPECT_DOUBLE_EQ(PomodoroPopup::progressOf(0, 300), 1.0);
+}
+
+// By hand: WF_SCREENSHOT=/tmp/x.png gives the running pop-up in both themes.
+TEST_F(PomodoroIndicatorTest, AsShown) {
+    if (!qEnvironmentVariableIsSet("WF_SCREENSHOT")) GTEST_SKIP() << "WF_SCREENSHOT not set";
+    click("pomodoroStartPause");
+    provider.setRemainingForTest(1125);
+    for (const bool dark : {false, true}) {
+        AppTheme::apply(dark);
+        if (dark) {
+            popup->window()->close();
+            QTest::qWait(100);
+            capsule->openPopup();
+            QTest::qWait(300);
+            popup = capsule->popup();
+        }
+        ASSERT_NE(popup, nullptr);
+        shotfolder::save(*popup->window(), dark ? "pomodoro-popup-dark" : "pomodoro-popup-light");
+        window.grab().save(qEnvironmentVariable("WF_SCREENSHOT").replace(".png", dark ? "-topbar-dark.png" : "-topbar-light.png"));
+    }
+    AppTheme::apply(false);
 }
 
 } // namespace
