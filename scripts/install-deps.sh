@@ -36,6 +36,8 @@ PACKAGES=(
   curl
   # the terminal emulator's reference screens
   tmux
+  # a real notification server, read back by the pomodoro tests
+  dunst
   # the object storage tests: a gateway under a base path in front of moto, and the signing oracle
   nginx python3-botocore
   # the local terminal's notification tests start a session bus of their own
