@@ -23,7 +23,7 @@ bool cgIsClock(Kind k) { return k == Kind::DateTime || k == Kind::Date || k == K
 
 bool cgIsTimestampOrDeleted(const Col &c) { return c.isTimestampCol() || c.name == QLatin1String("deleted_at"); }
 
-QString saType(const Col &c, QString *imported) {
+QString cgSaType(const Col &c, QString *imported) {
     QString type;
     switch (c.kind()) {
     case Kind::Bool: type = QStringLiteral("Boolean"); break;
@@ -47,7 +47,7 @@ QString saType(const Col &c, QString *imported) {
     return type;
 }
 
-QString goType(Kind k) {
+QString cgGoType(Kind k) {
     switch (k) {
     case Kind::Bool: return QStringLiteral("bool");
     case Kind::Int: return QStringLiteral("int");
@@ -62,7 +62,7 @@ QString goType(Kind k) {
     }
 }
 
-QString dartType(Kind k) {
+QString cgDartType(Kind k) {
     switch (k) {
     case Kind::Bool: return QStringLiteral("bool");
     case Kind::Int:
@@ -77,7 +77,7 @@ QString dartType(Kind k) {
     }
 }
 
-QString tsType(Kind k) {
+QString cgTsType(Kind k) {
     switch (k) {
     case Kind::Bool: return QStringLiteral("boolean");
     case Kind::Int:
@@ -92,7 +92,7 @@ QString tsType(Kind k) {
     }
 }
 
-QString prismaType(Kind k) {
+QString cgPrismaType(Kind k) {
     switch (k) {
     case Kind::Bool: return QStringLiteral("Boolean");
     case Kind::Int: return QStringLiteral("Int");
@@ -107,7 +107,7 @@ QString prismaType(Kind k) {
     }
 }
 
-QString phpName(const QString &name) { return QLatin1Char('\'') + name + QLatin1Char('\''); }
+QString cgPhpName(const QString &name) { return QLatin1Char('\'') + name + QLatin1Char('\''); }
 
 } // namespace
 
@@ -158,7 +158,7 @@ QString CodeGenerator::genSqlAlchemy() const {
     QStringList lines;
     for (const Col &c : m_cols) {
         QString name;
-        QStringList args{saType(c, &name)};
+        QStringList args{cgSaType(c, &name)};
         if (!imported.contains(name)) imported.append(name);
         if (c.primaryKey) {
             args << QStringLiteral("primary_key=True");
@@ -190,7 +190,7 @@ QString CodeGenerator::genGo() const {
         const Kind k = c.kind();
         json = json || k == Kind::Json;
         clock = clock || cgIsClock(k);
-        QString t = goType(k);
+        QString t = cgGoType(k);
         if (c.nullable && k != Kind::Json) t.prepend(QLatin1Char('*'));
         fields << studly(c.name);
         types << t;
@@ -248,7 +248,7 @@ QString CodeGenerator::genDart() const {
     const QString cls = className();
     QStringList out{QStringLiteral("class ") + cls + QStringLiteral(" {")};
     for (const Col &c : m_cols)
-        out << cgIndent(2, QStringLiteral("final ") + dartType(c.kind()) + (c.nullable ? QStringLiteral("?") : QString()) +
+        out << cgIndent(2, QStringLiteral("final ") + cgDartType(c.kind()) + (c.nullable ? QStringLiteral("?") : QString()) +
                                QLatin1Char(' ') + camel(c.name) + QLatin1Char(';'));
     out << QString() << cgIndent(2, cls + QStringLiteral("({"));
     for (const Col &c : m_cols)
@@ -266,7 +266,7 @@ QString CodeGenerator::genDart() const {
 QString CodeGenerator::genTypeScript() const {
     QStringList out{QStringLiteral("export interface ") + className() + QStringLiteral(" {")};
     for (const Col &c : m_cols)
-        out << cgIndent(2, c.name + (c.nullable ? QStringLiteral("?") : QString()) + QStringLiteral(": ") + tsType(c.kind()) +
+        out << cgIndent(2, c.name + (c.nullable ? QStringLiteral("?") : QString()) + QStringLiteral(": ") + cgTsType(c.kind()) +
                                (c.nullable ? QStringLiteral(" | null") : QString()) + QLatin1Char(';'));
     out << QStringLiteral("}");
     return cgLines(out);
@@ -278,7 +278,7 @@ QString CodeGenerator::genPrisma() const {
     QStringList out{QStringLiteral("model ") + className() + QStringLiteral(" {")};
     for (const Col &c : m_cols) {
         const Kind k = c.kind();
-        QString type = prismaType(k);
+        QString type = cgPrismaType(k);
         if (c.nullable && !c.primaryKey) type += QLatin1Char('?');
         QStringList attrs;
         if (c.primaryKey) attrs << QStringLiteral("@id");
@@ -296,7 +296,7 @@ QString CodeGenerator::genPrisma() const {
 
 QString CodeGenerator::migrationLine(const Col &c) {
     const Kind k = c.kind();
-    const QString q = phpName(c.name);
+    const QString q = cgPhpName(c.name);
     if (c.primaryKey && c.autoIncrement && cgIsInt(k))
         return (c.name == QLatin1String("id") ? QStringLiteral("$table->id()") : QStringLiteral("$table->id(") + q + QLatin1Char(')')) +
                QLatin1Char(';');
@@ -355,14 +355,14 @@ QString CodeGenerator::genMigration() const {
                     QStringLiteral("{"),
                     cgIndent(4, QStringLiteral("public function up(): void")),
                     cgIndent(4, QStringLiteral("{")),
-                    cgIndent(8, QStringLiteral("Schema::create(") + phpName(m_table) + QStringLiteral(", function (Blueprint $table) {"))};
+                    cgIndent(8, QStringLiteral("Schema::create(") + cgPhpName(m_table) + QStringLiteral(", function (Blueprint $table) {"))};
     for (const Col &c : m_cols)
         if (!cgIsTimestampOrDeleted(c)) out << cgIndent(12, migrationLine(c));
     if (hasTimestamps(m_cols)) out << cgIndent(12, QStringLiteral("$table->timestamps();"));
     if (hasSoftDelete(m_cols)) out << cgIndent(12, QStringLiteral("$table->softDeletes();"));
     out << cgIndent(8, QStringLiteral("});")) << cgIndent(4, QStringLiteral("}")) << QString()
         << cgIndent(4, QStringLiteral("public function down(): void")) << cgIndent(4, QStringLiteral("{"))
-        << cgIndent(8, QStringLiteral("Schema::dropIfExists(") + phpName(m_table) + QStringLiteral(");")) << cgIndent(4, QStringLiteral("}"))
+        << cgIndent(8, QStringLiteral("Schema::dropIfExists(") + cgPhpName(m_table) + QStringLiteral(");")) << cgIndent(4, QStringLiteral("}"))
         << QStringLiteral("};");
     return cgLines(out);
 }
@@ -413,7 +413,7 @@ QString CodeGenerator::genFactory() const {
                     cgIndent(4, QStringLiteral("{")),
                     cgIndent(8, QStringLiteral("return ["))};
     for (const Col &c : m_cols)
-        if (!c.primaryKey && !cgIsTimestampOrDeleted(c)) out << cgIndent(12, phpName(c.name) + QStringLiteral(" => ") + fakeFor(c) + QLatin1Char(','));
+        if (!c.primaryKey && !cgIsTimestampOrDeleted(c)) out << cgIndent(12, cgPhpName(c.name) + QStringLiteral(" => ") + fakeFor(c) + QLatin1Char(','));
     out << cgIndent(8, QStringLiteral("];")) << cgIndent(4, QStringLiteral("}")) << QStringLiteral("}");
     return cgLines(out);
 }
@@ -427,8 +427,8 @@ QString CodeGenerator::genEloquent() const {
     if (soft) out << QStringLiteral("use Illuminate\\Database\\Eloquent\\SoftDeletes;");
     out << QString() << QStringLiteral("class ") + className() + QStringLiteral(" extends Model") << QStringLiteral("{")
         << cgIndent(4, QStringLiteral("use HasFactory") + (soft ? QStringLiteral(", SoftDeletes") : QString()) + QLatin1Char(';')) << QString()
-        << cgIndent(4, QStringLiteral("protected $table = ") + phpName(m_table) + QLatin1Char(';'));
-    if (p && p->name != QLatin1String("id")) out << cgIndent(4, QStringLiteral("protected $primaryKey = ") + phpName(p->name) + QLatin1Char(';'));
+        << cgIndent(4, QStringLiteral("protected $table = ") + cgPhpName(m_table) + QLatin1Char(';'));
+    if (p && p->name != QLatin1String("id")) out << cgIndent(4, QStringLiteral("protected $primaryKey = ") + cgPhpName(p->name) + QLatin1Char(';'));
     if (p && (p->kind() == Kind::String || p->kind() == Kind::Uuid))
         out << cgIndent(4, QStringLiteral("public $incrementing = false;")) << cgIndent(4, QStringLiteral("protected $keyType = 'string';"));
     else if (p && !p->autoIncrement)
@@ -436,7 +436,7 @@ QString CodeGenerator::genEloquent() const {
     if (!hasTimestamps(m_cols)) out << cgIndent(4, QStringLiteral("public $timestamps = false;"));
     out << QString() << cgIndent(4, QStringLiteral("protected $fillable = ["));
     for (const Col &c : m_cols)
-        if (!c.primaryKey && !cgIsTimestampOrDeleted(c)) out << cgIndent(8, phpName(c.name) + QLatin1Char(','));
+        if (!c.primaryKey && !cgIsTimestampOrDeleted(c)) out << cgIndent(8, cgPhpName(c.name) + QLatin1Char(','));
     out << cgIndent(4, QStringLiteral("];")) << QString();
     QStringList casts;
     for (const Col &c : m_cols) {
@@ -453,7 +453,7 @@ QString CodeGenerator::genEloquent() const {
         case Kind::Date: cast = QStringLiteral("date"); break;
         default: continue;
         }
-        casts << cgIndent(8, phpName(c.name) + QStringLiteral(" => '") + cast + QStringLiteral("',"));
+        casts << cgIndent(8, cgPhpName(c.name) + QStringLiteral(" => '") + cast + QStringLiteral("',"));
     }
     if (!casts.isEmpty()) out << cgIndent(4, QStringLiteral("protected $casts = [")) << casts << cgIndent(4, QStringLiteral("];"));
     out << QStringLiteral("}");
