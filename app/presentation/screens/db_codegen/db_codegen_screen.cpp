@@ -1,6 +1,7 @@
 #include "presentation/screens/db_codegen/db_codegen_screen.h"
 
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -126,6 +127,7 @@ DbCodegenScreen::DbCodegenScreen(std::shared_ptr<BaseSession> session, QString d
     m_code->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_code->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_code->setFont(AppTheme::monospaceFont(10));
+    m_code->setTabStopDistance(QFontMetricsF(m_code->font()).horizontalAdvance(QLatin1Char(' ')) * 4); // Go's tab indent
     m_code->setFrameShape(QFrame::NoFrame);
     bl->addWidget(m_code, 1);
     m_stack->addWidget(m_body);

@@ -450,6 +450,9 @@ void MigrationGeneratorScreen::redraw() {
     const AppTheme::ColorScheme &c = AppTheme::colors();
     const QColor accent = frameworkColor(m_state._framework);
     m_title->setText(m_wide ? QStringLiteral("MIGRATION GENERATOR") : QStringLiteral("MIGRATION"));
+    if (m_picker->selected().has_value() != m_state._profile.has_value() ||
+        (m_state._profile && m_picker->selected()->id != m_state._profile->id))
+        m_picker->setSelected(m_state._profile);
     m_subtitle->setVisible(m_wide);
 
     Kit::clearLayout(m_headerActions);
