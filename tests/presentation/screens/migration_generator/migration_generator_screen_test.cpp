@@ -3,7 +3,9 @@
 // the failed pick, the table selection, generation runs and the wide and narrow layouts.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTcpServer>
@@ -224,6 +226,10 @@ TEST_F(MigrationGeneratorScreenTest, SelectAllToggleAndGenerationRuns) {
     EXPECT_EQ(code.split(") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;\n\n\nCREATE TABLE").size(), 3); // two empty lines
     EXPECT_TRUE(code.endsWith(") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;"));
     EXPECT_TRUE(code.contains("DEFAULT 'O''Brien'"));
+
+    sc->copyAll();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), code);
+    EXPECT_EQ(FloatingMessage::current(sc), "Migration code copied!");
 
     // Another framework keeps the code until the next run.
     sc->chooseFramework("Prisma");
