@@ -92,6 +92,12 @@ set(WF_PARSER_FILES
   domain/services/code_editor/code_symbol.h
   domain/services/code_editor/code_symbol_extractor.cpp
   domain/services/code_editor/code_symbol_extractor.h
+  domain/services/codegen/code_generators.cpp
+  domain/services/codegen/code_generators.h
+  domain/services/codegen/code_model.cpp
+  domain/services/codegen/code_model.h
+  domain/services/codegen/migration_generators.cpp
+  domain/services/codegen/migration_generators.h
   domain/services/connections/navicat_import_service.cpp
   domain/services/connections/navicat_import_service.h
   domain/services/db/base_session.cpp

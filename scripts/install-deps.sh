@@ -58,6 +58,8 @@ PACKAGES=(
   pkexec sudo
   # the code editor's run sheet and new projects run real tools in projects made at test time
   php-cli nodejs golang-go cargo python3-venv
+  # the code generators' tests parse what they write: SQLAlchemy builds the model, tsc checks TypeScript
+  python3-sqlalchemy node-typescript
   # the remote desktop tests: TigerVNC's Xvnc and vncpasswd, x11vnc at RFB 3.3 and 3.7, and the
   # tools that paint the display and read back the input that reached it
   tigervnc-standalone-server tigervnc-tools x11vnc xdotool x11-utils x11-xserver-utils

@@ -14,6 +14,7 @@
 #include "presentation/screens/db_io/import_wizard.h"
 #include "presentation/screens/explorer/explorer_workspace.h"
 #include "presentation/screens/data_diff/data_diff_screen.h"
+#include "presentation/screens/db_codegen/db_codegen_screen.h"
 #include "presentation/screens/schema_diff/schema_diff_screen.h"
 #include "presentation/screens/sql_editor/custom_query_screen.h"
 #include "presentation/screens/sql_notebook/sql_notebook_screen.h"
@@ -67,8 +68,8 @@ QWidget *tableTransferScreen(const SessionPtr &, const QString &, const QString 
     return placeholder(QStringLiteral("Table Transfer"), database + QStringLiteral(" · ") + table, true);
 }
 
-QWidget *dbCodegenScreen(const SessionPtr &, const QString &database, const QString &table) {
-    return placeholder(QStringLiteral("Code Generator"), database + QStringLiteral(" · ") + table, true);
+QWidget *dbCodegenScreen(const SessionPtr &session, const QString &database, const QString &table) {
+    return new DbCodegenScreen(session, database, table, true);
 }
 
 QWidget *dbChatScreen(const SessionPtr &, const QString &database, const QString &) {

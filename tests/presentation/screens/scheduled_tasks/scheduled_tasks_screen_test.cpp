@@ -16,6 +16,7 @@
 
 #include "core/theme/app_theme.h"
 #include "domain/services/task_scheduler/task_scheduler_service.h"
+#include "platform/preferences.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/screens/scheduled_tasks/job_editor_model.h"
 #include "presentation/screens/scheduled_tasks/scheduled_job_dialog.h"
