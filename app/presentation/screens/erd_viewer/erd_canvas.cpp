@@ -144,7 +144,8 @@ void ErdCardItem::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *
     const auto &c = AppTheme::colors();
     const qreal w = erd::kCardWidth;
     const qreal h = erd::_estimateCardHeight(m_table) - 8;
-    const QColor accent = erd::accentColor(m_table.name);
+    // On the dark header the accent is lifted, so the icon and the count stay readable.
+    const QColor accent = m_dark ? erd::accentColor(m_table.name).lighter(165) : erd::accentColor(m_table.name);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     // A soft shadow, then the body and its accent border.
@@ -273,6 +274,9 @@ ErdCanvasView::ErdCanvasView(QWidget *parent) : QGraphicsView(parent), m_scene(n
     setObjectName(QStringLiteral("erdCanvasView"));
     setScene(m_scene);
     setDragMode(QGraphicsView::ScrollHandDrag);
+    // Panning is by dragging; the bars would only cover the canvas.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);
     setTransformationAnchor(QGraphicsView::NoAnchor);

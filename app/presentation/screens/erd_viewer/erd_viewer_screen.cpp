@@ -428,7 +428,14 @@ QWidget *ErdViewerScreen::_buildSubTabContent(const _ErdSubTab &tab) {
         });
     }
     // The designer asks the session for its dialect; the engine text stays in the record.
-    return new TableDesignerScreen(m_loader->session(), database, tab.tableName);
+    auto *designer = new TableDesignerScreen(m_loader->session(), database, tab.tableName);
+    // Its Back (after its own question about pending edits) closes the sub-tab.
+    const QString key = tab.key;
+    connect(designer, &TableDesignerScreen::backRequested, this, [this, key] {
+        for (int i = 0; i < m_subTabs.size(); ++i)
+            if (m_subTabs[i].key == key) return _closeSubTab(i);
+    });
+    return designer;
 }
 
 QFuture<bool> ErdViewerScreen::closeSubTabAsking(int index) {

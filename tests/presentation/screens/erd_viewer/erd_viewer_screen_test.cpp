@@ -506,6 +506,13 @@ TEST_F(ErdViewerTest, Screenshots) {
                          width));
         QTest::qWait(50);
         shotfolder::save(*screen, suffix);
+        // The exported picture beside the shots, to look at.
+        screen->loader().moveTable(4, {900, 420});
+        await(screen->_exportToPng());
+        const QStringList pngs = QDir(AppPaths::documents()).entryList({"ERD_*.png"}, QDir::Files, QDir::Time);
+        if (!pngs.isEmpty())
+            QFile::copy(QDir(AppPaths::documents()).filePath(pngs[0]),
+                        qEnvironmentVariable("WF_SCREENSHOT").replace(".png", "-" + suffix + "-export.png"));
         screen->_openSubTab("orders", "design", "MySQL");
         QTest::qWait(300);
         shotfolder::save(*screen, suffix + "-subtab");
