@@ -24,8 +24,11 @@ namespace {
 constexpr qreal kPdfMargin = 24;
 constexpr qreal kPdfGap = 16;
 
+// The writer's default face here, named, so that a changed application font does not change
+// the document.
 QFont pdfFont(qreal points, bool bold = false) {
-    QFont f;
+    QFont f(QStringLiteral("Noto Sans"));
+    f.setStyleHint(QFont::SansSerif);
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;

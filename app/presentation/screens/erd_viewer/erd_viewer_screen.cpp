@@ -307,7 +307,7 @@ QWidget *ErdViewerScreen::_buildSubTabChip(const QString &label, const QColor &c
     tap->setObjectName(QStringLiteral("erdChipTap"));
     tap->setFlat(true);
     tap->setCursor(Qt::PointingHandCursor);
-    tap->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    tap->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0px; min-height: 0px; }"));
     auto *tapRow = new QHBoxLayout(tap);
     tapRow->setContentsMargins(0, 0, 0, 0);
     tapRow->setSpacing(4);
@@ -377,7 +377,9 @@ void ErdViewerScreen::_showTableActions(const QString &tableName, QPoint globalP
         row->setFlat(true);
         row->setFixedHeight(48);
         row->setMinimumWidth(240);
-        row->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; border-radius: 6px; }"
+        // Its own sheet over the application's button look (padding, minimum height).
+        row->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; border-radius: 6px; padding: 0px; "
+                                          "min-height: 48px; max-height: 48px; background: transparent; }"
                                           "QPushButton:hover { background: %1; }")
                                .arg(AppTheme::css(AppTheme::withOpacity(color, 0.10))));
         auto *l = new QHBoxLayout(row);

@@ -14,6 +14,7 @@
 #include <QWidgetAction>
 #include <gtest/gtest.h>
 
+#include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "domain/services/db/base_session.h"
 #include "domain/services/db/session_factory.h"
@@ -57,6 +58,8 @@ class ErdViewerTest : public testenv::AppStoresTest {
 protected:
     void SetUp() override {
         AppStoresTest::SetUp();
+        language = AppStrings::language();
+        AppStrings::setLanguage("en");
         QStandardPaths::setTestModeEnabled(true);
         QDir(AppPaths::documents()).removeRecursively();
         UrlLauncher::setOpenerForTesting([this](const QUrl &url) {
@@ -70,6 +73,7 @@ protected:
         if (engine) testenv::closeEngine(*engine);
         QDir(AppPaths::documents()).removeRecursively();
         QStandardPaths::setTestModeEnabled(false);
+        AppStrings::setLanguage(language);
         AppStoresTest::TearDown();
     }
     // Tables a, b (→ a), c (→ a, → b) unless told otherwise; the screen loads them.
@@ -95,6 +99,7 @@ protected:
     }
     ErdCanvasView *view() const { return screen->canvasArea()->view(); }
 
+    QString language;
     SessionPool pool;
     std::shared_ptr<testenv::SqlEngine> engine;
     std::unique_ptr<ErdViewerScreen> screen;
@@ -220,6 +225,7 @@ TEST_F(ErdViewerTest, SubTabsOpenOncePerTableAndKindAndCloseByTheRule) {
 }
 
 TEST_F(ErdViewerTest, TableActionsMenuOpensTheDesignerOnTheSessionsDialect) {
+    AppTheme::apply(false); // the application's style sheet, whose buttons are lower
     ASSERT_TRUE(open());
     auto *card = view()->card("b");
     ASSERT_TRUE(card);
