@@ -47,7 +47,7 @@ struct PdfPlaced {
 };
 
 // Metrics of the PDF device (72 dpi), not of the screen, so sizes and advances match the page.
-const QPaintDevice *gPdfDevice = nullptr;
+thread_local const QPaintDevice *gPdfDevice = nullptr;
 QFontMetricsF pdfMetrics(const QFont &font) { return gPdfDevice ? QFontMetricsF(font, gPdfDevice) : QFontMetricsF(font); }
 qreal pdfLineHeight(const QFont &font) { return pdfMetrics(font).height(); }
 

@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <QtConcurrent>
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
@@ -39,6 +40,7 @@
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/searchable_connection_picker.h"
+#include "presentation/widgets/table_tool_support.h"
 #include "presentation/widgets/unsaved_changes.h"
 
 namespace {
@@ -337,11 +339,7 @@ void ErdViewerScreen::buildSubTabStrip() {
         const auto &tab = m_subTabs[i];
         const bool data = tab.kind == QLatin1String("data");
         const QString key = tab.key;
-        const auto indexOfKey = [this, key] {
-            for (int j = 0; j < m_subTabs.size(); ++j)
-                if (m_subTabs[j].key == key) return j;
-            return -1;
-        };
+        const auto indexOfKey = [this, key] { return subTabIndex(key); };
         m_stripLayout->addWidget(_buildSubTabChip(
             tab.tableName + QStringLiteral(" (") + (data ? QStringLiteral("Data") : QStringLiteral("Design")) + QLatin1Char(')'),
             data ? kErdBlue : kErdViolet, data ? QStringLiteral("table_rows") : QStringLiteral("draw"), i == m_activeSubTab,
@@ -351,6 +349,12 @@ void ErdViewerScreen::buildSubTabStrip() {
             }));
     }
     m_stripLayout->addStretch();
+}
+
+int ErdViewerScreen::subTabIndex(const QString &key) const {
+    for (int i = 0; i < m_subTabs.size(); ++i)
+        if (m_subTabs[i].key == key) return i;
+    return -1;
 }
 
 void ErdViewerScreen::setActiveSubTab(int index) {
@@ -424,19 +428,14 @@ QWidget *ErdViewerScreen::_buildSubTabContent(const _ErdSubTab &tab) {
     const QString database = *m_loader->selectedDb();
     if (tab.kind == QLatin1String("data")) {
         const QString key = tab.key;
-        return new TableDataScreen(m_loader->session(), database, tab.tableName, true, [this, key] {
-            for (int i = 0; i < m_subTabs.size(); ++i)
-                if (m_subTabs[i].key == key) return _closeSubTab(i);
-        });
+        return new TableDataScreen(m_loader->session(), database, tab.tableName, true,
+                                   [this, key] { _closeSubTab(subTabIndex(key)); });
     }
     // The designer asks the session for its dialect; the engine text stays in the record.
     auto *designer = new TableDesignerScreen(m_loader->session(), database, tab.tableName);
     // Its Back (after its own question about pending edits) closes the sub-tab.
     const QString key = tab.key;
-    connect(designer, &TableDesignerScreen::backRequested, this, [this, key] {
-        for (int i = 0; i < m_subTabs.size(); ++i)
-            if (m_subTabs[i].key == key) return _closeSubTab(i);
-    });
+    connect(designer, &TableDesignerScreen::backRequested, this, [this, key] { _closeSubTab(subTabIndex(key)); });
     return designer;
 }
 
@@ -451,12 +450,10 @@ QFuture<bool> ErdViewerScreen::closeSubTabAsking(int index) {
     async::ended(settled).then(this, [self, settled, key, promise] {
         bool closed = false;
         if (self && settled.resultCount() > 0 && settled.result()) {
-            for (int i = 0; i < self->m_subTabs.size(); ++i)
-                if (self->m_subTabs[i].key == key) {
-                    self->_closeSubTab(i);
-                    closed = true;
-                    break;
-                }
+            if (const int at = self->subTabIndex(key); at >= 0) {
+                self->_closeSubTab(at);
+                closed = true;
+            }
         }
         promise->addResult(closed);
         promise->finish();
@@ -496,51 +493,71 @@ void ErdViewerScreen::notify(const QString &text, bool stays, const QString &ope
     FloatingMessage::show(this, text, stays ? 0 : 4000, std::nullopt, std::nullopt, action);
 }
 
+namespace {
+
+// Writes the export file; the text of the failure otherwise.
+void erdWriteExport(const QString &path, const QByteArray &bytes) {
+    QString why;
+    if (!DurableFile::write(path, bytes, &why)) throw AppException(why);
+}
+
+} // namespace
+
+QFuture<void> ErdViewerScreen::finishExport(QFuture<QString> work, const QString &savedKey, const QString &failedKey, bool openFolder) {
+    auto promise = async::startedPromise<void>();
+    const QString folder = AppPaths::documents();
+    table_tools::onSettled(
+        this, work,
+        [this, promise, savedKey, folder, openFolder](const QString &path) {
+            notify(QStringLiteral("✅ ") + tr_(savedKey.toLatin1().constData()) + QStringLiteral(": ") + path, true,
+                   openFolder ? folder : path);
+            setExporting(false);
+            promise->finish();
+        },
+        [this, promise, failedKey](const QString &message) {
+            notify(tr_(failedKey.toLatin1().constData()) + QStringLiteral(": ") + message, false, QString());
+            setExporting(false);
+            promise->finish();
+        });
+    return promise->future();
+}
+
 QFuture<void> ErdViewerScreen::_exportToPng() {
     if (m_loader->tables().isEmpty() || m_exporting) return async::ready();
     setExporting(true);
-    try {
-        if (m_content->currentWidget() != m_canvas) throw AppException(QStringLiteral("Canvas not found"));
+    QFuture<QString> work;
+    if (m_content->currentWidget() != m_canvas) {
+        // The two capture failures keep their "Exception: " form.
+        work = async::failed<QString>(QStringLiteral("Exception: Canvas not found"));
+    } else {
+        // The scene is drawn here; encoding and writing go to a worker, so the spinner turns.
         const QImage image = m_canvas->view()->renderCanvas(2.0);
-        QByteArray bytes;
-        {
+        const QString path =
+            erd::exportPath(AppPaths::documents(), m_loader->selectedDb(), QDateTime::currentMSecsSinceEpoch(), QStringLiteral(".png"));
+        work = QtConcurrent::run([image, path] {
+            QByteArray bytes;
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
-            if (image.isNull() || !image.save(&buffer, "PNG")) bytes.clear();
-        }
-        if (bytes.isEmpty()) throw AppException(QStringLiteral("Failed to capture image"));
-        const QString folder = AppPaths::documents();
-        const QString path = erd::exportPath(folder, m_loader->selectedDb(), QDateTime::currentMSecsSinceEpoch(), QStringLiteral(".png"));
-        QString why;
-        if (!DurableFile::write(path, bytes, &why)) throw AppException(why);
-        notify(QStringLiteral("✅ ") + tr_("erd_png_saved") + QStringLiteral(": ") + path, true, folder);
-    } catch (const AppException &e) {
-        // The two capture failures keep their "Exception: " form, as the user has seen them.
-        const bool capture = e.message() == QLatin1String("Canvas not found") || e.message() == QLatin1String("Failed to capture image");
-        notify(tr_("erd_export_failed") + QStringLiteral(": ") + (capture ? e.toString() : e.message()), false, QString());
-    } catch (const std::exception &e) {
-        notify(tr_("erd_export_failed") + QStringLiteral(": ") + displayMessage(e), false, QString());
+            if (image.isNull() || !image.save(&buffer, "PNG") || bytes.isEmpty())
+                throw AppException(QStringLiteral("Exception: Failed to capture image"));
+            erdWriteExport(path, bytes);
+            return path;
+        });
     }
-    setExporting(false);
-    return async::ready();
+    return finishExport(work, QStringLiteral("erd_png_saved"), QStringLiteral("erd_export_failed"), true);
 }
 
 QFuture<void> ErdViewerScreen::_exportToPdf() {
     if (m_loader->tables().isEmpty() || m_exporting) return async::ready();
     setExporting(true);
-    try {
-        const QString name = m_loader->selectedDb().value_or(QStringLiteral("export"));
-        const QByteArray bytes = erd::buildPdf(m_loader->tables(), m_loader->relations(), name);
-        const QString path =
-            erd::exportPath(AppPaths::documents(), m_loader->selectedDb(), QDateTime::currentMSecsSinceEpoch(), QStringLiteral(".pdf"));
-        QString why;
-        if (!DurableFile::write(path, bytes, &why)) throw AppException(why);
-        notify(QStringLiteral("✅ ") + tr_("erd_pdf_saved") + QStringLiteral(": ") + path, true, path);
-    } catch (const std::exception &e) {
-        notify(tr_("erd_export_pdf_failed") + QStringLiteral(": ") + displayMessage(e), false, QString());
-    }
-    setExporting(false);
-    return async::ready();
+    const QString name = m_loader->selectedDb().value_or(QStringLiteral("export"));
+    const QString path =
+        erd::exportPath(AppPaths::documents(), m_loader->selectedDb(), QDateTime::currentMSecsSinceEpoch(), QStringLiteral(".pdf"));
+    auto work = QtConcurrent::run([tables = m_loader->tables(), relations = m_loader->relations(), name, path] {
+        erdWriteExport(path, erd::buildPdf(tables, relations, name));
+        return path;
+    });
+    return finishExport(work, QStringLiteral("erd_pdf_saved"), QStringLiteral("erd_export_pdf_failed"), false);
 }
 
 void ErdViewerScreen::resizeEvent(QResizeEvent *event) {

@@ -97,6 +97,8 @@ protected:
 
 private:
     void refresh();
+    // The sub-tab of that key now (-1 when closed): indexes move as others close.
+    int subTabIndex(const QString &key) const;
     void _buildErdHeader();
     void buildSubTabStrip();
     QWidget *_buildSubTabChip(const QString &label, const QColor &color, const QString &icon, bool active,
@@ -109,6 +111,8 @@ private:
     void updateCanvas();
     void setExporting(bool on);
     void notify(const QString &text, bool stays, const QString &openTarget);
+    // Shows the outcome of an export's work (the written path, or the failure) and ends it.
+    QFuture<void> finishExport(QFuture<QString> work, const QString &savedKey, const QString &failedKey, bool openFolder);
 
     ErdViewerParams m_params;
     ErdLoader *m_loader;

@@ -459,7 +459,15 @@ TEST_F(ErdViewerTest, PdfSectionsPagesAndBoxes) {
 TEST_F(ErdViewerTest, PdfWithoutRelationsStartsWithTheBoxes) {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "poppler-utils is not installed";
     ASSERT_TRUE(open({"CREATE TABLE lonely (id INTEGER PRIMARY KEY)"}));
+    auto running = screen->_exportToPdf();
+    // Busy: both buttons inert, and a second export does not start.
+    EXPECT_TRUE(screen->exporting());
+    EXPECT_FALSE(screen->exportButton(true)->isEnabled());
+    EXPECT_FALSE(screen->exportButton(false)->isEnabled());
     await(screen->_exportToPdf());
+    await(running);
+    EXPECT_FALSE(screen->exporting());
+    EXPECT_TRUE(screen->exportButton(true)->isEnabled());
     const QStringList pdfs = QDir(AppPaths::documents()).entryList({"ERD_*.pdf"});
     ASSERT_EQ(pdfs.size(), 1);
     const QString text = runTool("pdftotext", {"-layout", QDir(AppPaths::documents()).filePath(pdfs[0]), "-"});
