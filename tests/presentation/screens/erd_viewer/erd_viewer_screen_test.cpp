@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidgetAction>
 #include <gtest/gtest.h>
 
@@ -349,6 +350,40 @@ TEST_F(ErdViewerTest, DragZoomAndReset) {
     await(screen->_loadErd(engine->database));
     EXPECT_TRUE(view()->transform().isIdentity());
     EXPECT_EQ(screen->loader().tables()[0].position, QPointF(60, 60));
+}
+
+TEST_F(ErdViewerTest, WheelZoomIsBoundedPanningReachesBeyondTheCanvasAndDoubleClickOpensActions) {
+    ASSERT_TRUE(open());
+    const auto wheel = [&](int steps) {
+        const QPointF at(300, 300);
+        for (int i = 0; i < std::abs(steps); ++i) {
+            QWheelEvent e(at, view()->viewport()->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, steps > 0 ? 120 : -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(view()->viewport(), &e);
+        }
+    };
+    wheel(40);
+    EXPECT_NEAR(erd::scaleOf(view()->transform()), 4.0, 1e-9);
+    wheel(-80);
+    EXPECT_NEAR(erd::scaleOf(view()->transform()), 0.1, 1e-9);
+    // The buttons are not held to those bounds.
+    view()->zoomOut();
+    EXPECT_NEAR(erd::scaleOf(view()->transform()), 0.08, 1e-9);
+    view()->resetZoom();
+    EXPECT_EQ(view()->sceneRect(), QRectF(-3000, -3000, 1200 + 6000, 800 + 6000));
+
+    QString table;
+    QPoint global;
+    view()->onTableActions = [&](const QString &t, QPoint p) {
+        table = t;
+        global = p;
+    };
+    const QPointF onCard = screen->loader().tables()[1].position + QPointF(100, 50);
+    QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, view()->mapFromScene(onCard));
+    EXPECT_EQ(table, "b");
+    // 60 from the card's left edge and 10 above it, in screen coordinates.
+    const QPointF point = screen->loader().tables()[1].position + QPointF(60, -10);
+    EXPECT_EQ(global, view()->viewport()->mapToGlobal(view()->mapFromScene(point)));
 }
 
 TEST_F(ErdViewerTest, RenderedCardsAtTheFixedGeometry) {
