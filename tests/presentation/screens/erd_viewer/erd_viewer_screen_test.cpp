@@ -26,6 +26,9 @@
 #include "presentation/providers/connection_provider.h"
 #include "presentation/screens/erd_viewer/erd_canvas.h"
 #include "presentation/screens/erd_viewer/erd_viewer_screen.h"
+#include "presentation/screens/shell/desktop_home.h"
+#include "presentation/screens/shell/home_screen.h"
+#include "presentation/screens/shell/navigation_table.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/screens/table_data/table_data_screen.h"
 #include "presentation/screens/table_designer/table_designer_screen.h"
@@ -538,6 +541,21 @@ TEST_F(ErdViewerTest, RegisteredUnderErd) {
     EXPECT_TRUE(ToolScreens::hasScreen("erd"));
     std::unique_ptr<QWidget> w(ToolScreens::create("erd", ToolScreenContext{}));
     EXPECT_TRUE(qobject_cast<ErdViewerScreen *>(w.get()));
+}
+
+TEST_F(ErdViewerTest, TheShellBuildsTheViewerAtItsNavigationIndexAndBackShowsTheDbClient) {
+    HomeScreen home(std::nullopt, false, std::nullopt);
+    home.resize(1280, 860);
+    home.show();
+    QCoreApplication::processEvents();
+    DesktopHome *d = home.desktop();
+    ASSERT_TRUE(d);
+    d->navigate(36);
+    auto *viewer = qobject_cast<ErdViewerScreen *>(d->toolScreen(36));
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->contentState(), "empty");
+    viewer->findChild<QPushButton *>("erdBack")->click();
+    EXPECT_EQ(d->model().selectedIndex(), Nav::kDbClient);
 }
 
 // With WF_SCREENSHOT set, the viewer at 1,280 × 860 in both themes: the diagram, and a
