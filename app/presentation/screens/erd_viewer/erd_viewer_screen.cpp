@@ -569,6 +569,17 @@ void ErdViewerScreen::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
     if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange) && m_header && !m_refreshing) {
         m_refreshing = true;
+        if (event->type() == QEvent::PaletteChange) {
+            // The theme changed: the empty state and the error text take its colours again.
+            const bool shown = m_content->currentWidget() == m_emptyPage;
+            QWidget *old = m_emptyPage;
+            m_emptyPage = _buildEmptyState();
+            m_content->addWidget(m_emptyPage);
+            if (shown) m_content->setCurrentWidget(m_emptyPage);
+            m_content->removeWidget(old);
+            old->deleteLater();
+            Kit::setTextColor(m_errorLabel, AppTheme::colors().error);
+        }
         refresh();
         m_refreshing = false;
     }

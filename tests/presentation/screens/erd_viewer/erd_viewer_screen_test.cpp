@@ -563,6 +563,13 @@ TEST_F(ErdViewerTest, TheShellBuildsTheViewerAtItsNavigationIndexAndBackShowsThe
 TEST_F(ErdViewerTest, Screenshots) {
     if (qEnvironmentVariableIsEmpty("WF_SCREENSHOT")) GTEST_SKIP() << "WF_SCREENSHOT not set";
     shotfolder::eachLook({1280}, [&](int width, const QString &suffix) {
+        {
+            ErdViewerScreen bare(ErdViewerParams{.pool = &pool});
+            bare.resize(width, 860);
+            bare.show();
+            QTest::qWait(30);
+            shotfolder::save(bare, suffix + "-empty");
+        }
         screen.reset();
         if (engine) testenv::closeEngine(*engine);
         ASSERT_TRUE(open({"CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(120), email VARCHAR(255), created_at TIMESTAMP)",
