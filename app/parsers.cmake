@@ -279,6 +279,8 @@ set(WF_PARSER_FILES
   presentation/screens/diagram_editor/diagram_records.h
   presentation/screens/diagram_editor/diagram_routing.cpp
   presentation/screens/diagram_editor/diagram_routing.h
+  presentation/screens/erd_viewer/erd_model.cpp
+  presentation/screens/erd_viewer/erd_model.h
   presentation/screens/graphql_client/gql_json_tree_node.cpp
   presentation/screens/graphql_client/gql_json_tree_node.h
   presentation/screens/graphql_client/graphql_support.cpp

@@ -1,5 +1,6 @@
 #include "presentation/screens/image_tools/batch_resize_job.h"
 
+#include "core/utils/app_exception.h"
 #include "utils/image_codec.h"
 
 #include <QDir>
