@@ -1,0 +1,304 @@
+#include "presentation/screens/table_transfer/searchable_string_field.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/theme/material_icons.h"
+#include "presentation/widgets/kit/divider.h"
+#include "presentation/widgets/kit/elided_label.h"
+#include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/kit/layout_clear.h"
+
+namespace {
+
+QString stringPickRgba(QColor c, double alpha) {
+    c.setAlphaF(alpha);
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+}
+
+QColor stringPickMuted(const QPalette &p) { return p.color(QPalette::PlaceholderText); }
+
+// One listed text; a tap chooses it.
+class StringPickRow : public QFrame {
+public:
+    StringPickRow(std::function<void()> onTap, QWidget *parent) : QFrame(parent), m_onTap(std::move(onTap)) {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+} // namespace
+
+namespace stringpick {
+
+QStringList filter(const QStringList &items, const QString &query) {
+    const QString q = query.toLower().trimmed();
+    if (q.isEmpty()) return items;
+    QStringList out;
+    for (const QString &item : items)
+        if (item.toLower().contains(q)) out << item;
+    return out;
+}
+
+QString noMatchText(const QString &query) { return QStringLiteral("Tidak ada yang cocok \"") + query.trimmed() + QLatin1Char('"'); }
+
+} // namespace stringpick
+
+StringSearchDialog::StringSearchDialog(QStringList items, std::optional<QString> selected, QString title, QPalette colors,
+                                       QWidget *window, ClosedCallback onClosed)
+    : QWidget(window ? window->window() : nullptr), m_items(std::move(items)), m_selected(std::move(selected)),
+      m_colors(std::move(colors)), m_onClosed(std::move(onClosed)) {
+    setObjectName(QStringLiteral("stringSearchDialog"));
+    setFocusPolicy(Qt::StrongFocus);
+    const QColor primary = m_colors.color(QPalette::Highlight);
+    const QColor muted = stringPickMuted(m_colors);
+
+    m_panel = new QFrame(this);
+    m_panel->setObjectName(QStringLiteral("stringPickPanel"));
+    m_panel->setStyleSheet(
+        QStringLiteral("#stringPickPanel { background: %1; border-radius: 12px; }").arg(m_colors.color(QPalette::Window).name()));
+    auto *col = new QVBoxLayout(m_panel);
+    col->setContentsMargins(0, 0, 0, 8);
+    col->setSpacing(0);
+
+    // Header: icon, the title (takes the free width), the count of all items, close.
+    auto *header = new QWidget(m_panel);
+    auto *hrow = new QHBoxLayout(header);
+    hrow->setContentsMargins(16, 14, 8, 10);
+    hrow->setSpacing(8);
+    hrow->addWidget(Kit::iconLabel(QStringLiteral("storage"), primary, 18, header));
+    auto *titleLabel = new ElidedLabel(title, header);
+    titleLabel->setFont(Kit::font(QFont(), Kit::pt(14), QFont::Bold));
+    hrow->addWidget(titleLabel, 1);
+    m_count = Kit::label(QString::number(m_items.size()), muted, Kit::pt(11), QFont::Normal, header);
+    m_count->setObjectName(QStringLiteral("stringPickCount"));
+    hrow->addWidget(m_count);
+    auto *closeButton = new QPushButton(MaterialIcons::glyph(QStringLiteral("close")), header);
+    closeButton->setFont(MaterialIcons::font(18));
+    closeButton->setFlat(true);
+    closeButton->setCursor(Qt::PointingHandCursor);
+    closeButton->setObjectName(QStringLiteral("stringPickClose"));
+    connect(closeButton, &QPushButton::clicked, this, &StringSearchDialog::dismiss);
+    hrow->addWidget(closeButton);
+    col->addWidget(header);
+
+    auto *searchBox = new QWidget(m_panel);
+    auto *srow = new QHBoxLayout(searchBox);
+    srow->setContentsMargins(16, 0, 16, 10);
+    m_search = new QLineEdit(searchBox);
+    m_search->setPlaceholderText(QStringLiteral("Cari database / schema…"));
+    m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), muted, 16), QLineEdit::LeadingPosition);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_query = text;
+        rebuild();
+    });
+    srow->addWidget(m_search);
+    col->addWidget(searchBox);
+
+    m_scroll = new QScrollArea(m_panel);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_listHost = new QWidget(m_scroll);
+    m_listLayout = new QVBoxLayout(m_listHost);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(0);
+    m_scroll->setWidget(m_listHost);
+    col->addWidget(m_scroll);
+
+    m_empty = Kit::paragraph(QString(), muted, Kit::pt(11), QFont::Normal, m_panel);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setContentsMargins(24, 24, 24, 24);
+    col->addWidget(m_empty);
+
+    if (parentWidget()) parentWidget()->installEventFilter(this);
+    rebuild();
+    if (parentWidget()) setGeometry(parentWidget()->rect());
+    show();
+    raise();
+    m_search->setFocus();
+}
+
+QString StringSearchDialog::emptyText() const { return m_listed.isEmpty() ? stringpick::noMatchText(m_query) : QString(); }
+
+void StringSearchDialog::rebuild() {
+    m_listed = stringpick::filter(m_items, m_query);
+    m_marked = -1;
+    Kit::clearLayout(m_listLayout, Kit::ClearMode::Now);
+    const QColor primary = m_colors.color(QPalette::Highlight);
+    const QColor text = m_colors.color(QPalette::WindowText);
+    const QColor muted = stringPickMuted(m_colors);
+    for (int i = 0; i < m_listed.size(); ++i) {
+        if (i > 0) {
+            QColor rule = muted;
+            rule.setAlphaF(0.15);
+            m_listLayout->addWidget(Kit::divider(m_listHost, rule));
+        }
+        const bool marked = m_selected && *m_selected == m_listed[i];
+        if (marked) m_marked = i;
+        auto *row = new StringPickRow([this, i] { choose(i); }, m_listHost);
+        row->setObjectName(QStringLiteral("stringPickRow"));
+        if (marked) row->setStyleSheet(QStringLiteral("#stringPickRow { background: %1; }").arg(stringPickRgba(primary, 0.08)));
+        auto *r = new QHBoxLayout(row);
+        r->setContentsMargins(16, 10, 16, 10);
+        r->setSpacing(10);
+        r->addWidget(Kit::iconLabel(QStringLiteral("storage"), marked ? primary : muted, 16, row));
+        auto *name = Kit::styled(new ElidedLabel(m_listed[i], row), marked ? primary : text, Kit::pt(12.5),
+                                 marked ? QFont::Bold : QFont::Normal);
+        r->addWidget(name, 1);
+        if (marked) r->addWidget(Kit::iconLabel(QStringLiteral("check"), primary, 18, row));
+        m_listLayout->addWidget(row);
+    }
+    m_listLayout->addStretch(1);
+    const bool none = m_listed.isEmpty();
+    m_scroll->setVisible(!none);
+    m_empty->setVisible(none);
+    m_empty->setText(emptyText());
+    place();
+}
+
+void StringSearchDialog::place() {
+    const QWidget *host = parentWidget();
+    const QSize area = host ? host->size() : size();
+    const int width = std::max(0, std::min(480, area.width() - 48));
+    const int maxHeight = std::max(0, std::min(540, area.height() - 128));
+    // The list takes only the height its rows need, up to what the panel leaves it.
+    const QMargins margins = m_panel->layout()->contentsMargins();
+    int chrome = margins.top() + margins.bottom();
+    for (int i = 0; i < m_panel->layout()->count(); ++i) {
+        QWidget *w = m_panel->layout()->itemAt(i)->widget();
+        if (w && w != m_scroll && !w->isHidden()) chrome += w->sizeHint().height();
+    }
+    if (!m_scroll->isHidden()) {
+        const int content = m_listHost->sizeHint().height();
+        m_scroll->setFixedHeight(std::max(0, std::min(content, maxHeight - chrome)));
+        chrome += m_scroll->height();
+    }
+    const int height = std::min(chrome, maxHeight);
+    m_panel->setFixedSize(width, height);
+    m_panel->move((area.width() - width) / 2, std::max(64, (area.height() - height) / 2));
+}
+
+void StringSearchDialog::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, int(0.35 * 255)));
+}
+
+void StringSearchDialog::mousePressEvent(QMouseEvent *event) {
+    if (!m_panel->geometry().contains(event->position().toPoint())) dismiss();
+}
+
+void StringSearchDialog::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    // Enter picks nothing: a row is chosen only by a tap.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
+    QWidget::keyPressEvent(event);
+}
+
+bool StringSearchDialog::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        place();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void StringSearchDialog::choose(int row) {
+    if (row < 0 || row >= m_listed.size()) return;
+    finishWith(m_listed[row]);
+}
+
+void StringSearchDialog::dismiss() { finishWith(std::nullopt); }
+
+void StringSearchDialog::finishWith(const std::optional<QString> &result) {
+    if (m_closed) return;
+    m_closed = true;
+    hide();
+    if (parentWidget()) parentWidget()->removeEventFilter(this);
+    auto callback = std::move(m_onClosed);
+    deleteLater();
+    if (callback) callback(result);
+}
+
+SearchableStringField::SearchableStringField(QString title, ChangeCallback onChanged, QWidget *parent)
+    : QFrame(parent), m_title(std::move(title)), m_onChanged(std::move(onChanged)) {
+    setObjectName(QStringLiteral("stringPickField"));
+    setFixedHeight(38);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 0, 8, 0);
+    row->setSpacing(4);
+    m_text = new QLabel(this);
+    m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_text, 1);
+    row->addWidget(Kit::iconLabel(QStringLiteral("search"), stringPickMuted(palette()), 14, this));
+    row->addWidget(Kit::iconLabel(QStringLiteral("arrow_drop_down"), stringPickMuted(palette()), 18, this));
+    refresh();
+}
+
+void SearchableStringField::setState(std::optional<QString> value, QStringList items, QString hint, bool enabled) {
+    m_value = std::move(value);
+    m_items = std::move(items);
+    m_hint = std::move(hint);
+    m_enabled = enabled;
+    refresh();
+}
+
+void SearchableStringField::refresh() {
+    const QPalette pal = window()->palette();
+    const QColor primary = pal.color(QPalette::Highlight);
+    const QString frameStyle = QStringLiteral("#stringPickField { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                                   .arg(stringPickRgba(primary, m_enabled ? 0.06 : 0.02), stringPickRgba(primary, m_enabled ? 0.2 : 0.1));
+    if (styleSheet() != frameStyle) setStyleSheet(frameStyle);
+    QColor color = m_value ? pal.color(QPalette::WindowText) : stringPickMuted(pal);
+    if (!m_enabled) color.setAlphaF(0.6);
+    const QString textStyle = QStringLiteral("color: %1; background: transparent;").arg(stringPickRgba(color, color.alphaF()));
+    if (m_text->styleSheet() != textStyle) m_text->setStyleSheet(textStyle);
+    const QString full = shownText();
+    m_text->setText(m_text->fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, m_text->width())));
+    m_text->setToolTip(full);
+    setCursor(m_enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+StringSearchDialog *SearchableStringField::open() {
+    if (!m_enabled) return nullptr;
+    if (m_dialog) return m_dialog;
+    QPointer<SearchableStringField> self(this);
+    m_dialog = new StringSearchDialog(m_items, m_value, m_title, window()->palette(), window(),
+                                      [self](const std::optional<QString> &chosen) {
+                                          if (!self) return;
+                                          self->m_dialog = nullptr;
+                                          if (chosen && self->m_onChanged) self->m_onChanged(*chosen);
+                                      });
+    return m_dialog;
+}
+
+void SearchableStringField::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) open();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void SearchableStringField::resizeEvent(QResizeEvent *event) {
+    QFrame::resizeEvent(event);
+    refresh();
+}
