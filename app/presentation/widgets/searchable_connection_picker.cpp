@@ -89,10 +89,8 @@ QList<ConnectionProfile> filter(const QList<ConnectionProfile> &profiles, const 
 
 ConnSearchDialog::ConnSearchDialog(QList<ConnectionProfile> profiles, std::optional<ConnectionProfile> selected, bool showEngine,
                                    QPalette colors, QWidget *window, ClosedCallback onClosed)
-    : QWidget(window ? window->window() : nullptr), m_profiles(std::move(profiles)), m_selected(std::move(selected)),
-      m_showEngine(showEngine), m_colors(std::move(colors)), m_onClosed(std::move(onClosed)) {
-    setAttribute(Qt::WA_DeleteOnClose, false);
-    setFocusPolicy(Qt::StrongFocus);
+    : SearchListOverlay(window), m_profiles(std::move(profiles)), m_selected(std::move(selected)), m_showEngine(showEngine),
+      m_colors(std::move(colors)), m_onClosed(std::move(onClosed)) {
     const QColor primary = primaryOf(m_colors);
 
     m_panel = new QFrame(this);
@@ -160,12 +158,8 @@ ConnSearchDialog::ConnSearchDialog(QList<ConnectionProfile> profiles, std::optio
     m_empty->setStyleSheet(QStringLiteral("color: %1; padding: 24px;").arg(mutedOf(m_colors).name()));
     col->addWidget(m_empty);
 
-    if (parentWidget()) parentWidget()->installEventFilter(this);
     rebuild();
-    if (parentWidget()) setGeometry(parentWidget()->rect());
-    show();
-    raise();
-    m_search->setFocus();
+    startOverlay(m_search);
 }
 
 QString ConnSearchDialog::emptyText() const {
@@ -237,53 +231,6 @@ void ConnSearchDialog::rebuild() {
     place();
 }
 
-void ConnSearchDialog::place() {
-    const QWidget *host = parentWidget();
-    const QSize area = host ? host->size() : size();
-    const int width = std::max(0, std::min(480, area.width() - 48));
-    const int maxHeight = std::max(0, std::min(540, area.height() - 128));
-    // The list takes only the height it needs, up to what the panel leaves it.
-    const QMargins margins = m_panel->layout()->contentsMargins();
-    int chrome = margins.top() + margins.bottom();
-    for (int i = 0; i < m_panel->layout()->count(); ++i) {
-        QWidget *w = m_panel->layout()->itemAt(i)->widget();
-        if (w && w != m_scroll && !w->isHidden()) chrome += w->sizeHint().height();
-    }
-    if (!m_scroll->isHidden()) {
-        const int content = m_listHost->sizeHint().height();
-        m_scroll->setFixedHeight(std::max(0, std::min(content, maxHeight - chrome)));
-        chrome += m_scroll->height();
-    }
-    const int height = std::min(chrome, maxHeight);
-    m_panel->setFixedSize(width, height);
-    m_panel->move((area.width() - width) / 2, std::max(64, (area.height() - height) / 2));
-}
-
-void ConnSearchDialog::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, int(0.35 * 255)));
-}
-
-void ConnSearchDialog::mousePressEvent(QMouseEvent *event) {
-    if (!m_panel->geometry().contains(event->position().toPoint())) dismiss();
-}
-
-void ConnSearchDialog::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Escape) {
-        dismiss();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-bool ConnSearchDialog::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-        place();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void ConnSearchDialog::choose(int row) {
     if (row < 0 || row >= m_listed.size()) return;
     finishWith(m_listed[row]);
@@ -292,12 +239,8 @@ void ConnSearchDialog::choose(int row) {
 void ConnSearchDialog::dismiss() { finishWith(std::nullopt); }
 
 void ConnSearchDialog::finishWith(const std::optional<ConnectionProfile> &result) {
-    if (m_closed) return;
-    m_closed = true;
-    hide();
-    if (parentWidget()) parentWidget()->removeEventFilter(this);
+    if (!endOverlay()) return;
     auto callback = std::move(m_onClosed);
-    deleteLater();
     if (callback) callback(result);
 }
 

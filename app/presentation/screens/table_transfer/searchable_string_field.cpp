@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -63,10 +62,9 @@ QString noMatchText(const QString &query) { return QStringLiteral("Tidak ada yan
 
 StringSearchDialog::StringSearchDialog(QStringList items, std::optional<QString> selected, QString title, QPalette colors,
                                        QWidget *window, ClosedCallback onClosed)
-    : QWidget(window ? window->window() : nullptr), m_items(std::move(items)), m_selected(std::move(selected)),
-      m_colors(std::move(colors)), m_onClosed(std::move(onClosed)) {
+    : SearchListOverlay(window), m_items(std::move(items)), m_selected(std::move(selected)), m_colors(std::move(colors)),
+      m_onClosed(std::move(onClosed)) {
     setObjectName(QStringLiteral("stringSearchDialog"));
-    setFocusPolicy(Qt::StrongFocus);
     const QColor primary = m_colors.color(QPalette::Highlight);
     const QColor muted = stringPickMuted(m_colors);
 
@@ -129,12 +127,8 @@ StringSearchDialog::StringSearchDialog(QStringList items, std::optional<QString>
     m_empty->setContentsMargins(24, 24, 24, 24);
     col->addWidget(m_empty);
 
-    if (parentWidget()) parentWidget()->installEventFilter(this);
     rebuild();
-    if (parentWidget()) setGeometry(parentWidget()->rect());
-    show();
-    raise();
-    m_search->setFocus();
+    startOverlay(m_search);
 }
 
 QString StringSearchDialog::emptyText() const { return m_listed.isEmpty() ? stringpick::noMatchText(m_query) : QString(); }
@@ -175,53 +169,10 @@ void StringSearchDialog::rebuild() {
     place();
 }
 
-void StringSearchDialog::place() {
-    const QWidget *host = parentWidget();
-    const QSize area = host ? host->size() : size();
-    const int width = std::max(0, std::min(480, area.width() - 48));
-    const int maxHeight = std::max(0, std::min(540, area.height() - 128));
-    // The list takes only the height its rows need, up to what the panel leaves it.
-    const QMargins margins = m_panel->layout()->contentsMargins();
-    int chrome = margins.top() + margins.bottom();
-    for (int i = 0; i < m_panel->layout()->count(); ++i) {
-        QWidget *w = m_panel->layout()->itemAt(i)->widget();
-        if (w && w != m_scroll && !w->isHidden()) chrome += w->sizeHint().height();
-    }
-    if (!m_scroll->isHidden()) {
-        const int content = m_listHost->sizeHint().height();
-        m_scroll->setFixedHeight(std::max(0, std::min(content, maxHeight - chrome)));
-        chrome += m_scroll->height();
-    }
-    const int height = std::min(chrome, maxHeight);
-    m_panel->setFixedSize(width, height);
-    m_panel->move((area.width() - width) / 2, std::max(64, (area.height() - height) / 2));
-}
-
-void StringSearchDialog::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, int(0.35 * 255)));
-}
-
-void StringSearchDialog::mousePressEvent(QMouseEvent *event) {
-    if (!m_panel->geometry().contains(event->position().toPoint())) dismiss();
-}
-
 void StringSearchDialog::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Escape) {
-        dismiss();
-        return;
-    }
     // Enter picks nothing: a row is chosen only by a tap.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
-    QWidget::keyPressEvent(event);
-}
-
-bool StringSearchDialog::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-        place();
-    }
-    return QWidget::eventFilter(watched, event);
+    SearchListOverlay::keyPressEvent(event);
 }
 
 void StringSearchDialog::choose(int row) {
@@ -232,12 +183,8 @@ void StringSearchDialog::choose(int row) {
 void StringSearchDialog::dismiss() { finishWith(std::nullopt); }
 
 void StringSearchDialog::finishWith(const std::optional<QString> &result) {
-    if (m_closed) return;
-    m_closed = true;
-    hide();
-    if (parentWidget()) parentWidget()->removeEventFilter(this);
+    if (!endOverlay()) return;
     auto callback = std::move(m_onClosed);
-    deleteLater();
     if (callback) callback(result);
 }
 

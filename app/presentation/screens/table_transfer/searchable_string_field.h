@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+#include "presentation/widgets/search_list_overlay.h"
+
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -26,7 +28,7 @@ QString noMatchText(const QString &query);
 
 // The dialog over the whole window: at most 480 x 540, 24 free at the sides, 64 above and below.
 // Closes itself; onClosed gets the chosen text, or nothing when closed without a choice.
-class StringSearchDialog : public QWidget {
+class StringSearchDialog : public SearchListOverlay {
     Q_OBJECT
 public:
     using ClosedCallback = std::function<void(const std::optional<QString> &)>;
@@ -44,17 +46,13 @@ public:
     int markedRow() const { return m_marked; }
     // As a tap on the listed row at that position.
     void choose(int row);
-    void dismiss();
+    void dismiss() override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild();
-    void place();
     void finishWith(const std::optional<QString> &result);
 
     QStringList m_items;
@@ -64,13 +62,9 @@ private:
     QString m_query;
     QStringList m_listed;
     int m_marked = -1;
-    bool m_closed = false;
 
-    QFrame *m_panel = nullptr;
     QLineEdit *m_search = nullptr;
     QLabel *m_count = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    QWidget *m_listHost = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
     QLabel *m_empty = nullptr;
 };

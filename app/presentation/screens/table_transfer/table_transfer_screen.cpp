@@ -352,7 +352,7 @@ QWidget *TableTransferScreen::buildLogCard() {
     m_logList->setFrameShape(QFrame::NoFrame);
     m_logList->setSelectionMode(QAbstractItemView::NoSelection);
     m_logList->setWordWrap(true);
-    m_logList->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
+    m_logList->setStyleSheet(QStringLiteral("QListWidget { background: transparent; border: none; }"));
     box->addWidget(m_logList);
     return m_logCard;
 }
@@ -475,7 +475,7 @@ void TableTransferScreen::selectDatabase(const QString &name) {
 
 void TableTransferScreen::snack(const QString &text, bool isError) {
     const auto &c = AppTheme::colors();
-    FloatingMessage::show(this, text, 4000, isError ? c.error : c.surfaceContainerHigh);
+    FloatingMessage::show(this, text, 4000, isError ? std::optional<QColor>(c.error) : std::nullopt);
 }
 
 QFuture<bool> TableTransferScreen::confirmCascade(const QStringList &tables) {

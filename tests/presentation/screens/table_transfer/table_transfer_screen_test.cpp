@@ -9,6 +9,8 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 
@@ -277,6 +279,11 @@ TEST(TableTransferScreen, AsShown) {
         ASSERT_TRUE(spinUntil([&] { return !h.screen->running(); }, 60000));
         QTest::qWait(100);
         shotfolder::save(*h.screen, "transfer-" + suffix);
+        auto *scroll = h.screen->findChild<QScrollArea *>("transferScroll");
+        ASSERT_NE(scroll, nullptr);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTest::qWait(50);
+        shotfolder::save(*h.screen, "transfer-log-" + suffix);
         pg->exec("DROP TABLE " + pg->table("orders"));
     });
     testenv::closeEngine(*pg);
