@@ -4,11 +4,28 @@
 // above and below, whose list takes only the height its rows need and scrolls beyond it. A
 // click on the barrier or Escape dismisses it. Subclasses build the panel's column (header,
 // search, the scroll area over the list host, an empty-result text), then call startOverlay.
+#include <QFrame>
+#include <QPalette>
+#include <QString>
 #include <QWidget>
+#include <functional>
 
-class QFrame;
+class QLabel;
 class QLineEdit;
 class QScrollArea;
+class QVBoxLayout;
+
+// One listed row of a picker; a tap (press and release inside) runs onTap.
+class SearchListRow : public QFrame {
+public:
+    SearchListRow(std::function<void()> onTap, QWidget *parent);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    std::function<void()> m_onTap;
+};
 
 class SearchListOverlay : public QWidget {
     Q_OBJECT
@@ -19,6 +36,18 @@ public:
     virtual void dismiss() = 0;
 
 protected:
+    // The panel's parts that the subclass fills.
+    struct Parts {
+        QLabel *count = nullptr;
+        QLineEdit *search = nullptr;
+        QVBoxLayout *list = nullptr;
+        QLabel *empty = nullptr;
+    };
+    // Builds the panel (object names `name` + "Panel" and + "Close"): a header of the icon in the
+    // primary colour, the bold title (cut when the header is short of room), the count in muted
+    // text and a close button; the search field; the list; the empty-result text.
+    Parts buildPanel(const QPalette &colors, const QString &name, const QString &icon, const QString &title,
+                     const QString &count, const QString &searchHint);
     // Watches the window's size, covers it, shows the layer and gives `focus` the keyboard.
     void startOverlay(QWidget *focus);
     // Sizes and centres the panel after the list changed.

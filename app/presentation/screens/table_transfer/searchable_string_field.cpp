@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
@@ -20,28 +21,8 @@
 
 namespace {
 
-QString stringPickRgba(QColor c, double alpha) {
-    c.setAlphaF(alpha);
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
-}
-
 QColor stringPickMuted(const QPalette &p) { return p.color(QPalette::PlaceholderText); }
-
-// One listed text; a tap chooses it.
-class StringPickRow : public QFrame {
-public:
-    StringPickRow(std::function<void()> onTap, QWidget *parent) : QFrame(parent), m_onTap(std::move(onTap)) {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
+QString stringPickTint(const QColor &c, qreal opacity) { return AppTheme::css(AppTheme::withOpacity(c, opacity)); }
 
 } // namespace
 
@@ -65,68 +46,18 @@ StringSearchDialog::StringSearchDialog(QStringList items, std::optional<QString>
     : SearchListOverlay(window), m_items(std::move(items)), m_selected(std::move(selected)), m_colors(std::move(colors)),
       m_onClosed(std::move(onClosed)) {
     setObjectName(QStringLiteral("stringSearchDialog"));
-    const QColor primary = m_colors.color(QPalette::Highlight);
-    const QColor muted = stringPickMuted(m_colors);
-
-    m_panel = new QFrame(this);
-    m_panel->setObjectName(QStringLiteral("stringPickPanel"));
-    m_panel->setStyleSheet(
-        QStringLiteral("#stringPickPanel { background: %1; border-radius: 12px; }").arg(m_colors.color(QPalette::Window).name()));
-    auto *col = new QVBoxLayout(m_panel);
-    col->setContentsMargins(0, 0, 0, 8);
-    col->setSpacing(0);
-
-    // Header: icon, the title (takes the free width), the count of all items, close.
-    auto *header = new QWidget(m_panel);
-    auto *hrow = new QHBoxLayout(header);
-    hrow->setContentsMargins(16, 14, 8, 10);
-    hrow->setSpacing(8);
-    hrow->addWidget(Kit::iconLabel(QStringLiteral("storage"), primary, 18, header));
-    auto *titleLabel = new ElidedLabel(title, header);
-    titleLabel->setFont(Kit::font(QFont(), Kit::pt(14), QFont::Bold));
-    hrow->addWidget(titleLabel, 1);
-    m_count = Kit::label(QString::number(m_items.size()), muted, Kit::pt(11), QFont::Normal, header);
+    const Parts parts = buildPanel(m_colors, QStringLiteral("stringPick"), QStringLiteral("storage"), title,
+                                   QString::number(m_items.size()), QStringLiteral("Cari database / schema…"));
+    m_count = parts.count;
     m_count->setObjectName(QStringLiteral("stringPickCount"));
-    hrow->addWidget(m_count);
-    auto *closeButton = new QPushButton(MaterialIcons::glyph(QStringLiteral("close")), header);
-    closeButton->setFont(MaterialIcons::font(18));
-    closeButton->setFlat(true);
-    closeButton->setCursor(Qt::PointingHandCursor);
-    closeButton->setObjectName(QStringLiteral("stringPickClose"));
-    connect(closeButton, &QPushButton::clicked, this, &StringSearchDialog::dismiss);
-    hrow->addWidget(closeButton);
-    col->addWidget(header);
-
-    auto *searchBox = new QWidget(m_panel);
-    auto *srow = new QHBoxLayout(searchBox);
-    srow->setContentsMargins(16, 0, 16, 10);
-    m_search = new QLineEdit(searchBox);
-    m_search->setPlaceholderText(QStringLiteral("Cari database / schema…"));
-    m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), muted, 16), QLineEdit::LeadingPosition);
+    m_search = parts.search;
+    m_listLayout = parts.list;
+    m_empty = parts.empty;
+    m_empty->setTextFormat(Qt::PlainText); // the query is shown as typed
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_query = text;
         rebuild();
     });
-    srow->addWidget(m_search);
-    col->addWidget(searchBox);
-
-    m_scroll = new QScrollArea(m_panel);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    m_listHost = new QWidget(m_scroll);
-    m_listLayout = new QVBoxLayout(m_listHost);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(0);
-    m_scroll->setWidget(m_listHost);
-    col->addWidget(m_scroll);
-
-    m_empty = Kit::paragraph(QString(), muted, Kit::pt(11), QFont::Normal, m_panel);
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setContentsMargins(24, 24, 24, 24);
-    col->addWidget(m_empty);
-
     rebuild();
     startOverlay(m_search);
 }
@@ -148,9 +79,9 @@ void StringSearchDialog::rebuild() {
         }
         const bool marked = m_selected && *m_selected == m_listed[i];
         if (marked) m_marked = i;
-        auto *row = new StringPickRow([this, i] { choose(i); }, m_listHost);
+        auto *row = new SearchListRow([this, i] { choose(i); }, m_listHost);
         row->setObjectName(QStringLiteral("stringPickRow"));
-        if (marked) row->setStyleSheet(QStringLiteral("#stringPickRow { background: %1; }").arg(stringPickRgba(primary, 0.08)));
+        if (marked) row->setStyleSheet(QStringLiteral("#stringPickRow { background: %1; }").arg(stringPickTint(primary, 0.08)));
         auto *r = new QHBoxLayout(row);
         r->setContentsMargins(16, 10, 16, 10);
         r->setSpacing(10);
@@ -215,11 +146,11 @@ void SearchableStringField::refresh() {
     const QPalette pal = window()->palette();
     const QColor primary = pal.color(QPalette::Highlight);
     const QString frameStyle = QStringLiteral("#stringPickField { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                                   .arg(stringPickRgba(primary, m_enabled ? 0.06 : 0.02), stringPickRgba(primary, m_enabled ? 0.2 : 0.1));
+                                   .arg(stringPickTint(primary, m_enabled ? 0.06 : 0.02), stringPickTint(primary, m_enabled ? 0.2 : 0.1));
     if (styleSheet() != frameStyle) setStyleSheet(frameStyle);
     QColor color = m_value ? pal.color(QPalette::WindowText) : stringPickMuted(pal);
     if (!m_enabled) color.setAlphaF(0.6);
-    const QString textStyle = QStringLiteral("color: %1; background: transparent;").arg(stringPickRgba(color, color.alphaF()));
+    const QString textStyle = QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color));
     if (m_text->styleSheet() != textStyle) m_text->setStyleSheet(textStyle);
     const QString full = shownText();
     m_text->setText(m_text->fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, m_text->width())));
