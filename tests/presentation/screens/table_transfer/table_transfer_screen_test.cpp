@@ -257,6 +257,40 @@ TEST(TableTransferScreen, ARunShowsProgressAndLogAndOutlivesTheScreen) {
     testenv::closeEngine(*maria);
 }
 
+// A PostgreSQL truncate that would also empty referencing tables asks first, naming them.
+TEST(TableTransferScreen, TheCascadeQuestionNamesTheTablesAndNoStartsNothing) {
+    WF_OPEN_ENGINE(maria, "mariadb");
+    WF_OPEN_ENGINE(pg, "postgres");
+    maria->exec("CREATE TABLE " + maria->table("parent") + " (id INT PRIMARY KEY)");
+    maria->exec("INSERT INTO " + maria->table("parent") + " VALUES (1), (2)");
+    pg->exec("CREATE TABLE " + pg->table("parent") + " (id INT PRIMARY KEY)");
+    pg->exec("INSERT INTO " + pg->table("parent") + " VALUES (7)");
+    pg->exec("CREATE TABLE " + pg->table("child") + " (id INT PRIMARY KEY, parent_id INT REFERENCES " + pg->table("parent") + ")");
+    pg->exec("INSERT INTO " + pg->table("child") + " VALUES (1, 7)");
+    ConnectionProfile target = *pg->profile;
+    target.id = "cascade-pg";
+    Harness h;
+    h.profiles = {target};
+    h.open(maria->session, "MariaDB", maria->database, "parent");
+    h.screen->selectTarget(target);
+    ASSERT_TRUE(h.waitForDatabases());
+    h.screen->selectDatabase(pg->database);
+    QTest::mouseClick(h.modeRows()[2], Qt::LeftButton);
+    h.screen->startRun();
+    QWidget *dialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (dialog = h.screen->window()->findChild<QWidget *>("transferCascadeDialog")) != nullptr; }, 10000));
+    QStringList texts;
+    for (QLabel *l : dialog->findChildren<QLabel *>()) texts << l->text();
+    EXPECT_TRUE(texts.join("\n").contains(pg->database + ".child")) << texts.join("\n").toStdString();
+    dialog->findChild<QPushButton *>("transferCascadeNo")->click();
+    ASSERT_TRUE(spinUntil([&] { return !h.screen->running(); }, 10000));
+    EXPECT_EQ(h.screen->findChild<QListWidget *>("transferLog")->count(), 0) << "no run started";
+    EXPECT_EQ(pg->value("SELECT COUNT(*) FROM " + pg->table("child")), "1");
+    EXPECT_EQ(pg->value("SELECT COUNT(*) FROM " + pg->table("parent")), "1");
+    testenv::closeEngine(*pg);
+    testenv::closeEngine(*maria);
+}
+
 // A finished run in both looks (by hand: WF_SCREENSHOT=/tmp/x.png).
 TEST(TableTransferScreen, AsShown) {
     if (!qEnvironmentVariableIsSet("WF_SCREENSHOT")) GTEST_SKIP() << "WF_SCREENSHOT not set";
