@@ -191,6 +191,15 @@ TEST(TableTransferScreen, ConnectionChoicesHoldOneLease) {
     ASSERT_TRUE(spinUntil([&] { return !h.pool.isConnecting(b.id); }, 30000));
     QTest::qWait(50);
     EXPECT_EQ(h.pool.holderCount(b.id).value_or(0), 0) << "a choice that ends after the close gives its lease back";
+    {
+        Harness other;
+        other.profiles = {a};
+        other.open(maria->session, "MariaDB", "no_such_database", "items");
+        other.screen->selectTarget(a);
+        ASSERT_TRUE(other.waitForDatabases());
+        ASSERT_FALSE(other.screen->targetDatabases().isEmpty());
+        EXPECT_EQ(other.screen->targetDatabase(), other.screen->targetDatabases().first()) << "else the first is preselected";
+    }
     testenv::closeEngine(*maria);
 }
 
