@@ -140,6 +140,8 @@ set(WF_PARSER_FILES
   domain/services/db/sql/script_cutter.h
   domain/services/db/sql/sql_formatter_service.cpp
   domain/services/db/sql/sql_formatter_service.h
+  domain/services/db/transfer/transfer_sql.cpp
+  domain/services/db/transfer/transfer_sql.h
   domain/services/db/sql_dialect.h
   domain/services/db/sqlite_session.cpp
   domain/services/db/sqlite_session.h

@@ -29,21 +29,6 @@ QColor primaryOf(const QPalette &p) { return p.color(QPalette::Highlight); }
 QColor textOf(const QPalette &p) { return p.color(QPalette::WindowText); }
 QColor mutedOf(const QPalette &p) { return p.color(QPalette::PlaceholderText); }
 
-// One listed profile; a tap chooses it.
-class Row : public QFrame {
-public:
-    Row(std::function<void()> onTap, QWidget *parent) : QFrame(parent), m_onTap(std::move(onTap)) {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 } // namespace
 
 namespace connpicker {
@@ -89,83 +74,21 @@ QList<ConnectionProfile> filter(const QList<ConnectionProfile> &profiles, const 
 
 ConnSearchDialog::ConnSearchDialog(QList<ConnectionProfile> profiles, std::optional<ConnectionProfile> selected, bool showEngine,
                                    QPalette colors, QWidget *window, ClosedCallback onClosed)
-    : QWidget(window ? window->window() : nullptr), m_profiles(std::move(profiles)), m_selected(std::move(selected)),
-      m_showEngine(showEngine), m_colors(std::move(colors)), m_onClosed(std::move(onClosed)) {
-    setAttribute(Qt::WA_DeleteOnClose, false);
-    setFocusPolicy(Qt::StrongFocus);
-    const QColor primary = primaryOf(m_colors);
-
-    m_panel = new QFrame(this);
-    m_panel->setObjectName(QStringLiteral("connPickerPanel"));
-    m_panel->setStyleSheet(
-        QStringLiteral("#connPickerPanel { background: %1; border-radius: 12px; }").arg(m_colors.color(QPalette::Window).name()));
-    auto *col = new QVBoxLayout(m_panel);
-    col->setContentsMargins(0, 0, 0, 8); // keeps the rounded bottom corners clear of the list
-    col->setSpacing(0);
-
-    // Header: icon, title, count of all given profiles, close button.
-    auto *header = new QWidget(m_panel);
-    auto *hrow = new QHBoxLayout(header);
-    hrow->setContentsMargins(16, 14, 8, 10);
-    hrow->setSpacing(8);
-    hrow->addWidget(Kit::iconLabel(QStringLiteral("link"), primary, 18, header));
-    auto *title = new QLabel(QStringLiteral("Pilih Koneksi"), header);
-    title->setFont(Kit::font(QFont(), Kit::pt(14), QFont::Bold));
-    hrow->addWidget(title);
-    m_count = new QLabel(QString::number(m_profiles.size()) + QStringLiteral(" koneksi"), header);
-    m_count->setFont(Kit::font(QFont(), Kit::pt(11)));
-    m_count->setStyleSheet(QStringLiteral("color: %1;").arg(mutedOf(m_colors).name()));
-    hrow->addWidget(m_count);
-    hrow->addStretch(1);
-    auto *closeButton = new QPushButton(MaterialIcons::glyph(QStringLiteral("close")), header);
-    closeButton->setFont(MaterialIcons::font(18));
-    closeButton->setFlat(true);
-    closeButton->setCursor(Qt::PointingHandCursor);
-    closeButton->setObjectName(QStringLiteral("connPickerClose"));
-    connect(closeButton, &QPushButton::clicked, this, &ConnSearchDialog::dismiss);
-    hrow->addWidget(closeButton);
-    col->addWidget(header);
-
-    // Search field.
-    auto *searchBox = new QWidget(m_panel);
-    auto *srow = new QHBoxLayout(searchBox);
-    srow->setContentsMargins(16, 0, 16, 10);
-    m_search = new QLineEdit(searchBox);
-    m_search->setPlaceholderText(QStringLiteral("Cari nama, host, engine..."));
-    m_search->setClearButtonEnabled(true);
-    m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), mutedOf(m_colors), 16), QLineEdit::LeadingPosition);
+    : SearchListOverlay(window), m_profiles(std::move(profiles)), m_selected(std::move(selected)), m_showEngine(showEngine),
+      m_colors(std::move(colors)), m_onClosed(std::move(onClosed)) {
+    const Parts parts = buildPanel(m_colors, QStringLiteral("connPicker"), QStringLiteral("link"), QStringLiteral("Pilih Koneksi"),
+                                   QString::number(m_profiles.size()) + QStringLiteral(" koneksi"),
+                                   QStringLiteral("Cari nama, host, engine..."));
+    m_count = parts.count;
+    m_search = parts.search;
+    m_listLayout = parts.list;
+    m_empty = parts.empty;
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_query = text;
         rebuild();
     });
-    srow->addWidget(m_search);
-    col->addWidget(searchBox);
-
-    // List, or the empty-result text.
-    m_scroll = new QScrollArea(m_panel);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    m_listHost = new QWidget(m_scroll);
-    m_listLayout = new QVBoxLayout(m_listHost);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(0);
-    m_scroll->setWidget(m_listHost);
-    col->addWidget(m_scroll);
-
-    m_empty = new QLabel(m_panel);
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setWordWrap(true);
-    m_empty->setStyleSheet(QStringLiteral("color: %1; padding: 24px;").arg(mutedOf(m_colors).name()));
-    col->addWidget(m_empty);
-
-    if (parentWidget()) parentWidget()->installEventFilter(this);
     rebuild();
-    if (parentWidget()) setGeometry(parentWidget()->rect());
-    show();
-    raise();
-    m_search->setFocus();
+    startOverlay(m_search);
 }
 
 QString ConnSearchDialog::emptyText() const {
@@ -186,7 +109,7 @@ void ConnSearchDialog::rebuild() {
             m_listLayout->addWidget(Kit::divider(m_listHost, rule));
         }
         const bool isSelected = m_selected && m_selected->id == p.id;
-        auto *row = new Row([this, i] { choose(i); }, m_listHost);
+        auto *row = new SearchListRow([this, i] { choose(i); }, m_listHost);
         row->setObjectName(QStringLiteral("connPickerRow"));
         row->setStyleSheet(isSelected ? QStringLiteral("#connPickerRow { background: %1; }").arg(rgba(primary, 0.08))
                                       : QString());
@@ -237,53 +160,6 @@ void ConnSearchDialog::rebuild() {
     place();
 }
 
-void ConnSearchDialog::place() {
-    const QWidget *host = parentWidget();
-    const QSize area = host ? host->size() : size();
-    const int width = std::max(0, std::min(480, area.width() - 48));
-    const int maxHeight = std::max(0, std::min(540, area.height() - 128));
-    // The list takes only the height it needs, up to what the panel leaves it.
-    const QMargins margins = m_panel->layout()->contentsMargins();
-    int chrome = margins.top() + margins.bottom();
-    for (int i = 0; i < m_panel->layout()->count(); ++i) {
-        QWidget *w = m_panel->layout()->itemAt(i)->widget();
-        if (w && w != m_scroll && !w->isHidden()) chrome += w->sizeHint().height();
-    }
-    if (!m_scroll->isHidden()) {
-        const int content = m_listHost->sizeHint().height();
-        m_scroll->setFixedHeight(std::max(0, std::min(content, maxHeight - chrome)));
-        chrome += m_scroll->height();
-    }
-    const int height = std::min(chrome, maxHeight);
-    m_panel->setFixedSize(width, height);
-    m_panel->move((area.width() - width) / 2, std::max(64, (area.height() - height) / 2));
-}
-
-void ConnSearchDialog::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, int(0.35 * 255)));
-}
-
-void ConnSearchDialog::mousePressEvent(QMouseEvent *event) {
-    if (!m_panel->geometry().contains(event->position().toPoint())) dismiss();
-}
-
-void ConnSearchDialog::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Escape) {
-        dismiss();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-bool ConnSearchDialog::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-        place();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void ConnSearchDialog::choose(int row) {
     if (row < 0 || row >= m_listed.size()) return;
     finishWith(m_listed[row]);
@@ -292,12 +168,8 @@ void ConnSearchDialog::choose(int row) {
 void ConnSearchDialog::dismiss() { finishWith(std::nullopt); }
 
 void ConnSearchDialog::finishWith(const std::optional<ConnectionProfile> &result) {
-    if (m_closed) return;
-    m_closed = true;
-    hide();
-    if (parentWidget()) parentWidget()->removeEventFilter(this);
+    if (!endOverlay()) return;
     auto callback = std::move(m_onClosed);
-    deleteLater();
     if (callback) callback(result);
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "domain/models/connection_profile.h"
+#include "presentation/widgets/search_list_overlay.h"
 
 class QLabel;
 class QLineEdit;
@@ -31,7 +32,7 @@ QList<ConnectionProfile> filter(const QList<ConnectionProfile> &profiles, const 
 
 // The dialog: a barrier over the whole window with a panel in it. Closes itself; onClosed
 // gets the chosen profile, or nothing when closed without a choice.
-class ConnSearchDialog : public QWidget {
+class ConnSearchDialog : public SearchListOverlay {
     Q_OBJECT
 public:
     using ClosedCallback = std::function<void(const std::optional<ConnectionProfile> &)>;
@@ -48,17 +49,10 @@ public:
     // As a tap on the row at that position of the listed profiles.
     void choose(int row);
     // As the close button, the barrier or Escape.
-    void dismiss();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dismiss() override;
 
 private:
     void rebuild();
-    void place();
     void finishWith(const std::optional<ConnectionProfile> &result);
 
     QList<ConnectionProfile> m_profiles;
@@ -68,13 +62,9 @@ private:
     ClosedCallback m_onClosed;
     QString m_query;
     QList<ConnectionProfile> m_listed;
-    bool m_closed = false;
 
-    QFrame *m_panel = nullptr;
     QLineEdit *m_search = nullptr;
     QLabel *m_count = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    QWidget *m_listHost = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
     QLabel *m_empty = nullptr;
 };

@@ -21,6 +21,7 @@
 #include "presentation/screens/table_data/table_data_screen.h"
 #include "presentation/screens/table_designer/table_designer_screen.h"
 #include "presentation/screens/table_schema/table_schema_screen.h"
+#include "presentation/screens/table_transfer/table_transfer_screen.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/modal_overlay.h"
 
@@ -64,8 +65,8 @@ QWidget *schemaDiffScreen(const ConnectionProfile &profile, const QString &datab
 
 QWidget *dataDiffScreen(const ConnectionProfile &profile, const QString &database) { return new DataDiffScreen(profile, database); }
 
-QWidget *tableTransferScreen(const SessionPtr &, const QString &, const QString &database, const QString &table) {
-    return placeholder(QStringLiteral("Table Transfer"), database + QStringLiteral(" · ") + table, true);
+QWidget *tableTransferScreen(const SessionPtr &session, const QString &engine, const QString &database, const QString &table) {
+    return new TableTransferScreen(session, engine, database, table, true);
 }
 
 QWidget *dbCodegenScreen(const SessionPtr &session, const QString &database, const QString &table) {

@@ -20,6 +20,7 @@
 #include "domain/services/docker/docker_engine.h"
 #include "platform/preferences.h"
 #include "presentation/screens/docker_manager/create_container_dialog.h"
+#include "presentation/screens/docker_manager/docker_generator_tab.h"
 #include "presentation/screens/docker_manager/docker_manager_screen.h"
 #include "presentation/screens/docker_manager/images_tab.h"
 #include "presentation/screens/docker_manager/monitor_tab.h"
