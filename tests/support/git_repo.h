@@ -8,6 +8,7 @@
 #include <QFuture>
 #include <QList>
 #include <QMap>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -109,6 +110,13 @@ template <typename Write>
 QFuture<std::optional<QString>> writtenAnswer(const std::optional<QString> &text, const Write &write) {
     if (!text || !write) return async::ready(text);
     return write(*text).then([text](bool ok) { return ok ? text : std::optional<QString>(); });
+}
+
+// Starts git's daemon program itself: `git daemon` runs it as a child that outlives a killed
+// parent, and a daemon left behind keeps every descriptor the test run had open.
+inline void startGitDaemon(QProcess &daemon, const QStringList &args) {
+    const QString execPath = gitOk(QDir::currentPath(), {"--exec-path"}).trimmed();
+    daemon.start(execPath + QStringLiteral("/git-daemon"), args);
 }
 
 } // namespace testgit

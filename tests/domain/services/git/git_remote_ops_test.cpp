@@ -232,7 +232,7 @@ TEST_F(GitRemote, GitDaemonTakesPushesAndServesPulls) {
         port = probe.serverPort();
     }
     QProcess daemon;
-    daemon.start("git", {"daemon", "--reuseaddr", "--export-all", "--enable=receive-pack", "--listen=127.0.0.1",
+    testgit::startGitDaemon(daemon, {"--reuseaddr", "--export-all", "--enable=receive-pack", "--listen=127.0.0.1",
                          "--port=" + QString::number(port), "--base-path=" + root, root});
     ASSERT_TRUE(daemon.waitForStarted(10000));
     bool up = false;

@@ -144,7 +144,7 @@ TEST_F(GitActions, CloneOpensTheFolderGitMade) {
         port = probe.serverPort();
     }
     QProcess daemon;
-    daemon.start("git", {"daemon", "--reuseaddr", "--listen=127.0.0.1", QString("--port=%1").arg(port), "--export-all",
+    testgit::startGitDaemon(daemon, {"--reuseaddr", "--listen=127.0.0.1", QString("--port=%1").arg(port), "--export-all",
                          "--base-path=" + base, base});
     ASSERT_TRUE(daemon.waitForStarted(10000));
     const bool listening = QTest::qWaitFor(
