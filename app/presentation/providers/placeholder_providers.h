@@ -111,8 +111,6 @@ private:
     int m_duration = 1500, m_remaining = 1500;
     bool m_running = false, m_block = false;
 };
-// Placeholder: saved remote commands.
-WF_PLACEHOLDER_STORE(QuickCommandProvider, init)
 // Placeholder: remote AI coding sessions.
 WF_PLACEHOLDER_STORE(VibeSessionProvider, load)
 // Placeholder: deploy targets and runs.
