@@ -39,7 +39,6 @@ _EditCommandSheet::_EditCommandSheet(QWidget *host, std::optional<QuickCommand> 
     : OverlayPanel(host, Placement::bottomSheet, QSize(820, 4000), kEditSheetHeight, 20), m_command(std::move(command)) {
     setObjectName(QStringLiteral("qcmdEditSheet"));
     setEnterConfirms(false);
-    setFitContent(true);
     const auto &c = AppTheme::colors();
     QVBoxLayout *outer = bodyLayout();
     outer->setContentsMargins(0, 8, 0, 0);
@@ -47,7 +46,6 @@ _EditCommandSheet::_EditCommandSheet(QWidget *host, std::optional<QuickCommand> 
     auto *scroll = QuickCommandLook::transparentScroll();
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("qcmdEditContent"));
-    content->setAttribute(Qt::WA_TranslucentBackground);
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(20, 4, 20, 20);
     col->setSpacing(8);
@@ -122,7 +120,6 @@ _EditCommandSheet::_EditCommandSheet(QWidget *host, std::optional<QuickCommand> 
         auto *strip = QuickCommandLook::transparentScroll(QStringLiteral("qcmdTemplateRow"));
         strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *chips = new QWidget;
-        chips->setAttribute(Qt::WA_TranslucentBackground);
         auto *cl = new QHBoxLayout(chips);
         cl->setContentsMargins(0, 0, 0, 6);
         cl->setSpacing(8);

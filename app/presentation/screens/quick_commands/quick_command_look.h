@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QScrollArea>
 #include <QString>
+#include <QWidget>
 
 #include "core/theme/accent_colors.h"
 #include "core/theme/app_theme.h"
@@ -28,6 +29,8 @@ inline QScrollArea *transparentScroll(const QString &name = QString()) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // What lies under the area shows through: neither the viewport nor the content paints.
+    scroll->viewport()->setAutoFillBackground(false);
     return scroll;
 }
 

@@ -1,11 +1,14 @@
 #include "presentation/screens/quick_commands/quick_commands_screen.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMargins>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -153,8 +156,8 @@ void QuickCommandsScreen::resizeEvent(QResizeEvent *event) {
 
 void QuickCommandsScreen::placeFab() {
     if (!m_fab) return;
-    m_fab->adjustSize();
-    m_fab->move(width() - m_fab->width() - 24, height() - m_fab->height() - 24);
+    const QSize size(m_fab->sizeHint().width(), 48);
+    m_fab->setGeometry(QRect(QPoint(width() - size.width() - 24, height() - size.height() - 24), size));
     m_fab->raise();
 }
 
@@ -210,8 +213,8 @@ void QuickCommandsScreen::buildUi() {
 
     m_chipStrip = QuickCommandLook::transparentScroll(QStringLiteral("qcmdChips"));
     m_chipStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chipStrip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *chipsHost = new QWidget;
-    chipsHost->setAttribute(Qt::WA_TranslucentBackground);
     m_chips = new QHBoxLayout(chipsHost);
     m_chips->setContentsMargins(20, 4, 20, 8);
     m_chips->setSpacing(8);
@@ -224,7 +227,6 @@ void QuickCommandsScreen::buildUi() {
     auto *scroll = QuickCommandLook::transparentScroll(QStringLiteral("qcmdListScroll"));
     auto *listHost = new QWidget;
     listHost->setObjectName(QStringLiteral("qcmdList"));
-    listHost->setAttribute(Qt::WA_TranslucentBackground);
     m_list = new QVBoxLayout(listHost);
     m_list->setContentsMargins(20, 4, 20, 96); // room for the floating button
     m_list->setSpacing(10);
@@ -264,8 +266,11 @@ void QuickCommandsScreen::_buildGroupFilter(const QStringList &groups) {
     Kit::clearLayout(m_chips, Kit::ClearMode::Detach);
     m_chipStrip->setVisible(!groups.isEmpty());
     if (groups.isEmpty()) return;
-    auto chip = [this](const QString &label, const QColor &color, bool selected, const QString &name, std::function<void()> tap) {
+    int tallest = 0;
+    auto chip = [this, &tallest](const QString &label, const QColor &color, bool selected, const QString &name,
+                                 std::function<void()> tap) {
         auto *c = new _FilterChip(label, color);
+        tallest = std::max(tallest, c->sizeHint().height());
         c->setObjectName(name);
         c->setFadeMs(kChipFadeMs);
         c->setSelected(selected);
@@ -281,7 +286,8 @@ void QuickCommandsScreen::_buildGroupFilter(const QStringList &groups) {
             if (self) self->tapGroup(g);
         });
     m_chips->addStretch(1);
-    m_chipStrip->setFixedHeight(m_chips->sizeHint().height() + 4);
+    const QMargins m = m_chips->contentsMargins();
+    m_chipStrip->setFixedHeight(tallest + m.top() + m.bottom());
 }
 
 void QuickCommandsScreen::rebuild() {

@@ -65,7 +65,7 @@ QPushButton *runRowButton(const QString &name, QWidget *parent = nullptr) {
     auto *b = new QPushButton(parent);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumHeight(52);
+    b->setMinimumHeight(56);
     return b;
 }
 
@@ -107,7 +107,6 @@ _ServerSearchSheet::_ServerSearchSheet(QWidget *host, QList<ConnectionProfile> s
     auto *scroll = QuickCommandLook::transparentScroll();
     auto *rowsHost = new QWidget;
     rowsHost->setObjectName(QStringLiteral("qcmdServerRows"));
-    rowsHost->setAttribute(Qt::WA_TranslucentBackground);
     m_rows = new QVBoxLayout(rowsHost);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(8);
