@@ -20,6 +20,7 @@
 #include "presentation/providers/quick_command_provider.h"
 #include "presentation/providers/ssh_profile_provider.h"
 #include "presentation/screens/quick_commands/edit_command_sheet.h"
+#include "presentation/screens/quick_commands/quick_command_run.h"
 #include "presentation/screens/quick_commands/quick_command_servers.h"
 #include "presentation/screens/quick_commands/quick_commands_screen.h"
 #include "presentation/screens/quick_commands/run_command_sheet.h"
@@ -90,6 +91,19 @@ protected:
     ConnectionProvider *connections = nullptr;
     std::unique_ptr<QWidget> window;
 };
+
+// Output decoded as it arrives reads as the whole buffer decoded at once, wherever it splits.
+TEST(QuickCommandRunTest, IncrementalDecodingMatchesTheWholeBuffer) {
+    const QByteArray bytes = QByteArray("a\xff b\xe2\x82\xac c\xf0\x9f\x98\x80 d\xe2\x82 e\xc3");
+    const QString whole = QString::fromUtf8(bytes);
+    for (qsizetype step = 1; step <= 4; ++step) {
+        QByteArray carry;
+        QString text;
+        for (qsizetype at = 0; at < bytes.size(); at += step) text += QuickCommandRun::decodeChunk(carry, bytes.mid(at, step));
+        text += QString::fromUtf8(carry); // the end of the stream
+        EXPECT_EQ(text, whole) << step;
+    }
+}
 
 TEST_F(QuickCommandsScreenTest, FirstStartShowsTheTemplatesWithAllSelected) {
     std::unique_ptr<QWidget> made(ToolScreens::create("quick_commands", {}));
