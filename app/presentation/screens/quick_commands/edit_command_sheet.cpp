@@ -29,7 +29,7 @@ namespace {
 
 constexpr qreal kEditSheetHeight = 0.88;
 
-QLabel *editLabel(const QString &text) {
+QLabel *qcEditLabel(const QString &text) {
     return Kit::label(text, AppTheme::colors().secondaryText, Kit::pt(9.5), QFont::DemiBold);
 }
 
@@ -55,11 +55,11 @@ _EditCommandSheet::_EditCommandSheet(QWidget *host, std::optional<QuickCommand> 
     col->addWidget(Kit::label(tr_(isNew() ? "qcmd_add_command" : "qcmd_edit_command"), c.onSurface, Kit::pt(14), QFont::Bold));
     col->addSpacing(4);
 
-    col->addWidget(editLabel(tr_("qcmd_field_name")));
+    col->addWidget(qcEditLabel(tr_("qcmd_field_name")));
     m_name = lineField(tr_("qcmd_field_name"), tr_("qcmd_hint_name"), "qcmdNameField");
     col->addWidget(m_name);
 
-    col->addWidget(editLabel(QStringLiteral("Command")));
+    col->addWidget(qcEditLabel(QStringLiteral("Command")));
     m_cmd = new QPlainTextEdit;
     m_cmd->setObjectName(QStringLiteral("qcmdCommandField"));
     m_cmd->setPlaceholderText(tr_("qcmd_hint_command"));
@@ -70,7 +70,7 @@ _EditCommandSheet::_EditCommandSheet(QWidget *host, std::optional<QuickCommand> 
     connect(m_cmd, &QPlainTextEdit::textChanged, this, [this] { refresh(); });
     col->addWidget(m_cmd);
 
-    col->addWidget(editLabel(tr_("qcmd_working_dir_label")));
+    col->addWidget(qcEditLabel(tr_("qcmd_working_dir_label")));
     const QList<ConnectionProfile> servers = _getSshProfiles();
     if (!servers.isEmpty()) {
         m_serverBox = new QComboBox;
@@ -107,16 +107,16 @@ _EditCommandSheet::_EditCommandSheet(QWidget *host, std::optional<QuickCommand> 
     m_preview->setMaximumHeight(QFontMetrics(m_preview->font()).lineSpacing() * 2 + 2);
     col->addWidget(m_preview);
 
-    col->addWidget(editLabel(tr_("qcmd_field_desc")));
+    col->addWidget(qcEditLabel(tr_("qcmd_field_desc")));
     m_desc = lineField(tr_("qcmd_field_desc"), tr_("qcmd_hint_desc"), "qcmdDescriptionField");
     col->addWidget(m_desc);
-    col->addWidget(editLabel(QStringLiteral("Group")));
+    col->addWidget(qcEditLabel(QStringLiteral("Group")));
     m_group = lineField(QStringLiteral("Group"), QStringLiteral("Deploy, Git, Nginx, System..."), "qcmdGroupField");
     col->addWidget(m_group);
 
     if (isNew()) {
         col->addSpacing(4);
-        col->addWidget(editLabel(QStringLiteral("Quick Templates")));
+        col->addWidget(qcEditLabel(QStringLiteral("Quick Templates")));
         auto *strip = QuickCommandLook::transparentScroll(QStringLiteral("qcmdTemplateRow"));
         strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *chips = new QWidget;

@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr int kChipFadeMs = 150;
+constexpr int kQcChipFadeMs = 150;
 
 } // namespace
 
@@ -272,7 +272,7 @@ void QuickCommandsScreen::_buildGroupFilter(const QStringList &groups) {
         auto *c = new _FilterChip(label, color);
         tallest = std::max(tallest, c->sizeHint().height());
         c->setObjectName(name);
-        c->setFadeMs(kChipFadeMs);
+        c->setFadeMs(kQcChipFadeMs);
         c->setSelected(selected);
         connect(c, &QAbstractButton::clicked, this, [tap] { QTimer::singleShot(0, tap); });
         m_chips->addWidget(c);

@@ -32,7 +32,7 @@ namespace {
 
 constexpr qreal kRunSheetHeight = 0.85;
 constexpr qreal kSearchSheetHeight = 0.70;
-constexpr int kOutputMaxHeight = 260;
+constexpr int kRunOutputMaxHeight = 260;
 const QColor kRunPanelDark(0x0F, 0x17, 0x2A);
 // The panel breaks a line longer than this: Qt lays out a block whole on every change, so one
 // line of megabytes would cost seconds per chunk. The output text itself (copied) is unchanged.
@@ -69,7 +69,7 @@ QPushButton *runRowButton(const QString &name, QWidget *parent = nullptr) {
     return b;
 }
 
-QString rowCss(const QString &name, const QColor &fill, const QColor &border) {
+QString qcRowCss(const QString &name, const QColor &fill, const QColor &border) {
     return QStringLiteral("QPushButton#%1 { background: %2; border: 1px solid %3; border-radius: 12px; text-align: left; }")
         .arg(name, AppTheme::css(fill), AppTheme::css(border));
 }
@@ -160,7 +160,7 @@ void _ServerSearchSheet::rebuildRows() {
         const bool chosen = m_chosen && *m_chosen == s.id;
         const QString name = QStringLiteral("qcmdServerRow_") + s.id;
         auto *row = runRowButton(name);
-        row->setStyleSheet(rowCss(name, chosen ? AppTheme::withAlpha(AccentColors::kGreen, 0.12) : c.surfaceContainerLow,
+        row->setStyleSheet(qcRowCss(name, chosen ? AppTheme::withAlpha(AccentColors::kGreen, 0.12) : c.surfaceContainerLow,
                                   chosen ? AccentColors::kGreen : c.outlineVariant));
         auto *rl = new QHBoxLayout(row);
         rl->setContentsMargins(12, 8, 12, 8);
@@ -250,7 +250,7 @@ void _RunCommandSheet::buildFrame() {
 
     m_outputPanel = new QWidget;
     m_outputPanel->setObjectName(QStringLiteral("qcmdOutputPanel"));
-    m_outputPanel->setMaximumHeight(kOutputMaxHeight);
+    m_outputPanel->setMaximumHeight(kRunOutputMaxHeight);
     auto *pl = new QVBoxLayout(m_outputPanel);
     pl->setContentsMargins(1, 1, 1, 1);
     m_waiting = new BusySpinner(20, AccentColors::kAmber);
@@ -260,7 +260,7 @@ void _RunCommandSheet::buildFrame() {
     m_outputView->setReadOnly(true);
     m_outputView->setFrameShape(QFrame::NoFrame);
     m_outputView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_outputView->setMaximumHeight(kOutputMaxHeight - 2);
+    m_outputView->setMaximumHeight(kRunOutputMaxHeight - 2);
     QFont mono = AppTheme::monospaceFont();
     mono.setPixelSize(12);
     m_outputView->setFont(mono);
@@ -289,7 +289,7 @@ void _RunCommandSheet::refreshServerField() {
         rl->setContentsMargins(12, 8, 12, 8);
     }
     if (m_server) {
-        m_serverField->setStyleSheet(rowCss(name, c.surfaceContainerLow, AccentColors::kGreen));
+        m_serverField->setStyleSheet(qcRowCss(name, c.surfaceContainerLow, AccentColors::kGreen));
         rl->addWidget(Kit::iconLabel(QStringLiteral("terminal"), AccentColors::kGreen, 18));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -297,7 +297,7 @@ void _RunCommandSheet::refreshServerField() {
         texts->addWidget(Kit::label(QuickCommandServers::address(*m_server), c.secondaryText, AppTheme::monospaceFont(8.5)));
         rl->addLayout(texts, 1);
     } else {
-        m_serverField->setStyleSheet(rowCss(name, c.surfaceContainerLow, c.outlineVariant));
+        m_serverField->setStyleSheet(qcRowCss(name, c.surfaceContainerLow, c.outlineVariant));
         rl->addWidget(Kit::iconLabel(QStringLiteral("dns"), c.secondaryText, 18));
         auto *hint = Kit::label(tr_("qcmd_pick_server_hint"), AppTheme::withOpacity(c.onSurfaceVariant, 0.7), Kit::pt(10.5));
         hint->setObjectName(QStringLiteral("qcmdServerHint"));
