@@ -53,6 +53,8 @@ set(WF_PARSER_FILES
   domain/models/prompt_brief.h
   domain/models/query_bookmark.cpp
   domain/models/query_bookmark.h
+  domain/models/quick_command.cpp
+  domain/models/quick_command.h
   domain/models/query_history.cpp
   domain/models/query_history.h
   domain/models/request_history_entry.cpp

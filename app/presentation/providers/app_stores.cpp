@@ -16,6 +16,7 @@
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/providers/pomodoro_provider.h"
 #include "presentation/providers/query_history_provider.h"
+#include "presentation/providers/quick_command_provider.h"
 #include "presentation/providers/remote_desktop_provider.h"
 #include "presentation/providers/s3_profile_provider.h"
 #include "presentation/providers/snippet_provider.h"

@@ -21,8 +21,6 @@
 WF_PLACEHOLDER_STORE(TasksProvider, load)
 // Placeholder: project boards.
 WF_PLACEHOLDER_STORE(ProjectProvider, load)
-// Placeholder: saved remote commands.
-WF_PLACEHOLDER_STORE(QuickCommandProvider, init)
 // Placeholder: remote AI coding sessions.
 WF_PLACEHOLDER_STORE(VibeSessionProvider, load)
 // Placeholder: deploy targets and runs.

@@ -12,7 +12,8 @@
 #include <QString>
 #include <QStringList>
 
-class DockerGeneratorTab;
+#include "presentation/screens/docker_manager/docker_generator_tab.h" // generator() converts its QPointer
+
 class QLabel;
 class QButtonGroup;
 class QVBoxLayout;
