@@ -17,31 +17,47 @@ QString normaliseLineEnds(const QString &text) {
 
 } // namespace
 
-Row parseLine(const QString &line) {
+namespace {
+
+// The field rules over text[from, end): one character at a time with the field buffer and
+// the quoting flag, which carry over when a record goes on with the next line.
+struct CsvFieldReader {
     Row cells;
     QString field;
     bool quoting = false;
-    const qsizetype n = line.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = line.at(i);
-        if (c == QLatin1Char('"')) {
-            if (!quoting) {
-                quoting = true;
-            } else if (i + 1 < n && line.at(i + 1) == QLatin1Char('"')) {
-                field += QLatin1Char('"');
-                ++i;
+
+    void feed(const QString &text, qsizetype from, qsizetype end) {
+        for (qsizetype i = from; i < end; ++i) {
+            const QChar c = text.at(i);
+            if (c == QLatin1Char('"')) {
+                if (!quoting) {
+                    quoting = true;
+                } else if (i + 1 < end && text.at(i + 1) == QLatin1Char('"')) {
+                    field += QLatin1Char('"');
+                    ++i;
+                } else {
+                    quoting = false;
+                }
+            } else if (c == QLatin1Char(',') && !quoting) {
+                cells.append(field);
+                field.clear();
             } else {
-                quoting = false;
+                field += c;
             }
-        } else if (c == QLatin1Char(',') && !quoting) {
-            cells.append(field);
-            field.clear();
-        } else {
-            field += c;
         }
     }
-    cells.append(field);
-    return cells;
+    Row finish() {
+        cells.append(field);
+        return std::move(cells);
+    }
+};
+
+} // namespace
+
+Row parseLine(const QString &line) {
+    CsvFieldReader reader;
+    reader.feed(line, 0, line.size());
+    return reader.finish();
 }
 
 Table parseCsv(const QString &raw) {
@@ -59,45 +75,22 @@ Table parseCsv(const QString &raw) {
             pos = lineEnd + 1;
             continue;
         }
-        Row cells;
-        QString field;
-        bool quoting = false;
-        qsizetype i = start;
+        CsvFieldReader reader;
+        qsizetype from = start;
         for (;;) {
             qsizetype end = lineEnd;
-            while (end > i && csvTrimmable(text.at(end - 1))) --end;
-            for (; i < end; ++i) {
-                const QChar c = text.at(i);
-                if (c == QLatin1Char('"')) {
-                    if (!quoting) {
-                        quoting = true;
-                    } else if (i + 1 < end && text.at(i + 1) == QLatin1Char('"')) {
-                        field += QLatin1Char('"');
-                        ++i;
-                    } else {
-                        quoting = false;
-                    }
-                } else if (c == QLatin1Char(',') && !quoting) {
-                    cells.append(field);
-                    field.clear();
-                } else {
-                    field += c;
-                }
-            }
+            while (end > from && csvTrimmable(text.at(end - 1))) --end;
+            reader.feed(text, from, end);
             // Inside an open quote that a later quote closes, the record goes on: the line's
             // trailing blanks and its line feed belong to the cell.
-            if (quoting && lineEnd < len && lastQuote > lineEnd) {
-                field += QStringView(text).mid(end, lineEnd - end);
-                field += QLatin1Char('\n');
-                i = lineEnd + 1;
-                lineEnd = text.indexOf(QLatin1Char('\n'), i);
-                if (lineEnd < 0) lineEnd = len;
-                continue;
-            }
-            break;
+            if (!reader.quoting || lineEnd >= len || lastQuote <= lineEnd) break;
+            reader.field += QStringView(text).mid(end, lineEnd - end);
+            reader.field += QLatin1Char('\n');
+            from = lineEnd + 1;
+            lineEnd = text.indexOf(QLatin1Char('\n'), from);
+            if (lineEnd < 0) lineEnd = len;
         }
-        cells.append(field);
-        table.append(cells);
+        table.append(reader.finish());
         pos = lineEnd + 1;
     }
     return table;

@@ -254,7 +254,7 @@ void CsvViewerView::buildBar(QWidget *bar, QHBoxLayout *row) {
     m_badge = Kit::badge(tr_(m_variant.unsavedKey), QColor(0xFFF97316), 11, QFont::DemiBold);
     m_badge->setObjectName(QStringLiteral("csvUnsaved"));
     row->addSpacing(6);
-    row->addWidget(m_badge);
+    row->addWidget(m_badge, 0, Qt::AlignVCenter);
     m_counts = Kit::label(QString(), c.secondaryText, 12);
     m_counts->setObjectName(QStringLiteral("csvCounts"));
     row->addSpacing(8);
@@ -282,6 +282,7 @@ void CsvViewerView::buildBar(QWidget *bar, QHBoxLayout *row) {
     controls->addWidget(m_header);
     controls->addWidget(Kit::label(csvText(m_variant.headerKey, "Header"), c.mainText, 12));
     auto *add = Kit::textButton(tr_(m_variant.addRowKey));
+    add->setStyleSheet(add->styleSheet() + QStringLiteral("QPushButton{color:%1;}").arg(AppTheme::css(accent)));
     add->setObjectName(QStringLiteral("csvAddRow"));
     Kit::setButtonIcon(add, QStringLiteral("add"), accent);
     connect(add, &QPushButton::clicked, this, &CsvViewerView::addRow);

@@ -1,5 +1,6 @@
 #include "presentation/screens/quick_utils/text_diff_panel.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -104,11 +105,18 @@ TextDiffPanel::TextDiffPanel(QWidget *parent) : QWidget(parent) {
     m_list->setFont(panelMonoFont());
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
-    m_list->setStyleSheet(QStringLiteral("QListView{background:%1;border:1px solid %2;border-radius:10px;padding:4px;}")
-                              .arg(AppTheme::css(c.surfaceContainerLow), AppTheme::css(c.outlineVariant)));
+    // In a bordered box rather than styled itself: a style sheet on the view would drop the
+    // rows' tints.
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setAttribute(Qt::WA_TranslucentBackground);
     m_list->setMinimumHeight(260);
-    m_list->hide();
-    body->addWidget(m_list, 1);
+    QVBoxLayout *inner = nullptr;
+    m_rowsBox = panelBox(QStringLiteral("diffRowsBox"), &inner);
+    inner->setContentsMargins(4, 4, 4, 4);
+    inner->addWidget(m_list);
+    m_rowsBox->hide();
+    body->addWidget(m_rowsBox, 1);
 }
 
 TextDiffPanel::~TextDiffPanel() { cancelRunning(); }
@@ -145,7 +153,7 @@ void TextDiffPanel::land(TextDiff::DiffResult result) {
     m_summary->setVisible(!m_result.tooDifferent);
     m_tooDifferent->setVisible(m_result.tooDifferent);
     m_model->setRows(m_result.rows);
-    m_list->setVisible(!m_result.tooDifferent);
+    m_rowsBox->setVisible(!m_result.tooDifferent);
     Q_EMIT compared();
 }
 

@@ -13,6 +13,7 @@
 
 #include "domain/services/quick_utils/text_diff.h"
 
+class QFrame;
 class QLabel;
 class QListView;
 class QPlainTextEdit;
@@ -69,6 +70,7 @@ private:
     QLabel *m_identical = nullptr;
     QLabel *m_tooDifferent = nullptr;
     QListView *m_list = nullptr;
+    QFrame *m_rowsBox = nullptr;
     DiffRowsModel *m_model = nullptr;
     std::shared_ptr<std::atomic_bool> m_running;
     TextDiff::DiffResult m_result;
