@@ -26,7 +26,7 @@ QByteArray readAll(const QString &path) {
 
 // Two texts of `lines` lines, the second with `changed` of them replaced.
 std::pair<QString, QString> diffPair(int lines, int changed, const char *name) {
-    QRandomGenerator rng(uint(lines));
+    QRandomGenerator rng{quint32(lines)};
     QByteArray a, b;
     QList<int> hit;
     for (int i = 0; i < changed; ++i) hit << int(rng.bounded(lines));

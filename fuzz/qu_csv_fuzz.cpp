@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray written = Csv::csvBytes(first);
     const Csv::Table second = Csv::readCsvBytes(written);
     if (allCarried) fuzz::require(second == first);
-    fuzz::require(!written.startsWith("\xEF\xBB\xBF"));
+    // No byte-order mark of the writer's own (a first cell may begin with U+FEFF of its own).
+    if (first.isEmpty() || !first.first().first().startsWith(QChar(0xFEFF))) fuzz::require(!written.startsWith("\xEF\xBB\xBF"));
     // No line feed after the last row (unless that row is one empty cell).
     if (!first.isEmpty() && carried(first.last())) fuzz::require(!written.endsWith('\n'));
     return 0;
