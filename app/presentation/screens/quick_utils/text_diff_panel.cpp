@@ -4,7 +4,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -40,6 +42,28 @@ QVariant DiffRowsModel::data(const QModelIndex &index, int role) const {
     default: return {};
     }
 }
+
+namespace {
+
+// Paints a row's tint and text itself: the application's style sheet would drop the tint.
+class DiffRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        const QVariant bg = index.data(Qt::BackgroundRole);
+        if (bg.isValid()) p->fillRect(option.rect, bg.value<QColor>());
+        p->save();
+        p->setFont(option.font);
+        p->setPen(index.data(Qt::ForegroundRole).value<QColor>());
+        p->drawText(option.rect.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+        p->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        return {QFontMetrics(option.font).horizontalAdvance(index.data().toString()) + 12, QFontMetrics(option.font).height() + 6};
+    }
+};
+
+} // namespace
 
 TextDiffPanel::TextDiffPanel(QWidget *parent) : QWidget(parent) {
     QVBoxLayout *body = panelColumn(this, QStringLiteral("textDiffPanel"), QStringLiteral("Text Diff"), tr_("qu_diff_subtitle"));
@@ -101,6 +125,7 @@ TextDiffPanel::TextDiffPanel(QWidget *parent) : QWidget(parent) {
     m_list->setObjectName(QStringLiteral("diffRows"));
     m_model = new DiffRowsModel(this);
     m_list->setModel(m_model);
+    m_list->setItemDelegate(new DiffRowDelegate(m_list));
     m_list->setUniformItemSizes(true);
     m_list->setFont(panelMonoFont());
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
