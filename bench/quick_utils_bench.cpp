@@ -135,7 +135,7 @@ void BM_CsvOpenSortFilter(benchmark::State &state) {
                               {"mlr", [&] { return peer(mlr, {"--icsv", "--ojson", "sort", "-nf", "amount", path}); }},
                               {"rg", [&] { return peer(rg, {"-c", "-i", "zanzibar", path}); }}});
     std::printf("  rows of the opened table: %lld\n", static_cast<long long>(table.rows.size()));
-    bench_support::printAlternated(alt, "open + numeric sort (ours) vs mlr sort -nf", "open", "mlr");
+    bench_support::printAlternated(alt, "open (read, parse, view ready) vs mlr sort -nf", "open", "mlr");
     bench_support::printAlternated(alt, "numeric sort alone vs mlr sort -nf", "sort", "mlr");
     bench_support::printAlternated(alt, "filter for a rare word vs rg -c -i", "filter", "rg");
 }
