@@ -176,6 +176,10 @@ set(WF_PARSER_FILES
   domain/services/git_hosting/git_review_api.h
   domain/services/quick_utils/cron_model.cpp
   domain/services/quick_utils/cron_model.h
+  domain/services/quick_utils/csv_table.cpp
+  domain/services/quick_utils/csv_table.h
+  domain/services/quick_utils/json_to_model.cpp
+  domain/services/quick_utils/json_to_model.h
   domain/services/redis/redis_value.cpp
   domain/services/redis/redis_value.h
   domain/services/s3/s3_answers.cpp
