@@ -2,7 +2,8 @@
 # OpenSSH server on loopback with its own config and host keys. As root it logs in the wftest
 # user by password or by the client key written to the state folder; as any other user it runs
 # as that user and logs in only that user's own account, by the key (an sshd without root
-# cannot check a password), and exports an empty password to say so.
+# cannot check a password), and exports an empty password to say so. A second config
+# (sshd_fakebin) puts a folder of stand-in programs first on its logins' PATH.
 set -euo pipefail
 verb="$1"; STATE="$2"
 . "$(dirname "$0")/common.sh"
@@ -73,9 +74,41 @@ CFG
     export_env SSHD_KBD PASSWORD "$TEST_PASSWORD"
     echo "[servers] sshd (keyboard-interactive) on 127.0.0.1:$kport"
   fi
+  # A third one whose logins find a folder of stand-in programs first on their PATH, for the
+  # tools that drive a server's own programs (pm2, ...). Same user, keys and host keys.
+  fake="$dir/fakebin"
+  mkdir -p "$fake"
+  cat > "$fake/pm2" <<'PM2'
+#!/bin/sh
+# Stand-in pm2: notes each call in pm2.calls beside it; "logs" prints known lines and ends.
+printf '%s\n' "$*" >> "$(dirname "$0")/pm2.calls"
+case "$1" in
+logs)
+  echo "api: Server listening on port 3000"
+  echo "api: GET /health 200 1.2ms"
+  echo "worker: job 42 failed: timeout" >&2
+  ;;
+*) echo "[PM2] $*" ;;
+esac
+PM2
+  chmod 755 "$fake" "$fake/pm2"
+  : > "$fake/pm2.calls"
+  chmod 666 "$fake/pm2.calls"
+  fport=$(free_port "$STATE")
+  sed -e "s/^Port .*/Port $fport/" -e "s|^PidFile .*|PidFile $dir/fakebin.pid|" "$dir/sshd_config" > "$dir/sshd_fakebin_config"
+  echo "SetEnv PATH=$fake:/usr/local/bin:/usr/bin:/bin" >> "$dir/sshd_fakebin_config"
+  /usr/sbin/sshd -f "$dir/sshd_fakebin_config" -E "$dir/sshd_fakebin.log"
+  wait_until 20 port_in_use "$fport" || { tail -20 "$dir/sshd_fakebin.log"; exit 1; }
+  export_env SSHD_FAKEBIN HOST 127.0.0.1
+  export_env SSHD_FAKEBIN PORT "$fport"
+  export_env SSHD_FAKEBIN USER "$user"
+  export_env SSHD_FAKEBIN PASSWORD "$password"
+  export_env SSHD_FAKEBIN EXTRA "$dir/client_ed25519"
+  echo "[servers] sshd (stand-in programs from $fake first on PATH) on 127.0.0.1:$fport"
   ;;
 stop)
   kill_pidfile "$dir/pid"
   kill_pidfile "$dir/kbd.pid"
+  kill_pidfile "$dir/fakebin.pid"
   ;;
 esac
