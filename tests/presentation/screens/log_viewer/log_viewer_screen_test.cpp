@@ -291,11 +291,17 @@ TEST_F(LogViewerTest, FollowsAQuotedPathThenStopsWithoutALine) {
 TEST_F(LogViewerTest, CommandsRunAsTypedAndTheirEndIsShown) {
     WF_REQUIRE_SERVER(sshd, "sshd");
     const SshProfile host = harnessHost(sshd);
+    // A burst of about 150 kB: many channel packets, all of them before the screen can take one.
+    QList<_LogLine> burst;
+    for (int i = 1; i <= 1500; ++i)
+        burst.append({QStringLiteral("GET /api/orders?page=%1 served by worker 3 of the pool after a short wait").arg(i), _LogLevel::normal});
     struct Case {
         const char *name;
         QString command;
         QList<_LogLine> lines; // after the connected line
     } cases[] = {
+        {"a burst arrives whole and in order", "seq -f 'GET /api/orders?page=%g served by worker 3 of the pool after a short wait' 1 1500",
+         burst},
         {"ends by itself", "echo hi", {{"hi", _LogLevel::normal}}},
         {"a leading space makes a command", " /bin/echo leading", {{"leading", _LogLevel::normal}}},
         {"stderr lines are errors", "echo oops 1>&2; sleep 0.2; echo info ok",
