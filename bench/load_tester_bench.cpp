@@ -192,7 +192,7 @@ void BM_EngineVsWrk(benchmark::State &state) {
                 state.SkipWithError(side.failure);
                 return;
             }
-            if (round > 0) g_rounds_of[side.name + ("/" + std::to_string(users))].push_back(*f);
+            if (round > 0) g_rounds_of[std::string(side.name).append("/").append(std::to_string(users))].push_back(*f);
         }
         ++round;
     }
@@ -233,9 +233,7 @@ void printResults() {
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("WF_KEYCHAIN", "file");
-    QStandardPaths::setTestModeEnabled(true);
+    bench_support::offscreenScreens();
     QApplication app(argc, argv);
     // The screen's run saves its settings: into a preference file of the run's own.
     QTemporaryDir prefs;

@@ -314,9 +314,7 @@ void BM_FollowBusyLog(benchmark::State &state) {
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("WF_KEYCHAIN", "file");
-    QStandardPaths::setTestModeEnabled(true);
+    bench_support::offscreenScreens();
     QApplication app(argc, argv);
     g_rounds = intFlag(argc, argv, "rounds", 6);
     g_lines = intFlag(argc, argv, "lines", 500000);

@@ -51,13 +51,17 @@ MaxStartups 50:30:100
 Subsystem sftp internal-sftp
 LogLevel VERBOSE
 CFG
-  /usr/sbin/sshd -f "$dir/sshd_config" -E "$dir/sshd.log"
-  wait_until 20 port_in_use "$port" || { tail -20 "$dir/sshd.log"; exit 1; }
-  export_env SSHD HOST 127.0.0.1
-  export_env SSHD PORT "$port"
-  export_env SSHD USER "$user"
-  export_env SSHD PASSWORD "$password"
-  export_env SSHD EXTRA "$dir/client_ed25519"
+  # Starts one config and exports its login by the harness key: serve NAME CONFIG PORT
+  serve() {
+    /usr/sbin/sshd -f "$dir/$2" -E "$dir/$2.log"
+    wait_until 20 port_in_use "$3" || { tail -20 "$dir/$2.log"; exit 1; }
+    export_env "$1" HOST 127.0.0.1
+    export_env "$1" PORT "$3"
+    export_env "$1" USER "$user"
+    export_env "$1" PASSWORD "$password"
+    export_env "$1" EXTRA "$dir/client_ed25519"
+  }
+  serve SSHD sshd_config "$port"
   echo "[servers] sshd on 127.0.0.1:$port (user $user$([ -n "$password" ] || echo ', key only'))"
   # A second server that takes the password only as a keyboard-interactive answer (PAM).
   if is_root; then
@@ -97,13 +101,7 @@ PM2
   fport=$(free_port "$STATE")
   sed -e "s/^Port .*/Port $fport/" -e "s|^PidFile .*|PidFile $dir/fakebin.pid|" "$dir/sshd_config" > "$dir/sshd_fakebin_config"
   echo "SetEnv PATH=$fake:/usr/local/bin:/usr/bin:/bin" >> "$dir/sshd_fakebin_config"
-  /usr/sbin/sshd -f "$dir/sshd_fakebin_config" -E "$dir/sshd_fakebin.log"
-  wait_until 20 port_in_use "$fport" || { tail -20 "$dir/sshd_fakebin.log"; exit 1; }
-  export_env SSHD_FAKEBIN HOST 127.0.0.1
-  export_env SSHD_FAKEBIN PORT "$fport"
-  export_env SSHD_FAKEBIN USER "$user"
-  export_env SSHD_FAKEBIN PASSWORD "$password"
-  export_env SSHD_FAKEBIN EXTRA "$dir/client_ed25519"
+  serve SSHD_FAKEBIN sshd_fakebin_config "$fport"
   echo "[servers] sshd (stand-in programs from $fake first on PATH) on 127.0.0.1:$fport"
   ;;
 stop)
