@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFuture>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTcpSocket>
@@ -340,6 +341,14 @@ inline void printRatio(const Results &results, const std::string &label, const s
     }
     std::printf("  %-40s %8.2f ms vs %8.2f ms  ratio %.2f  (%d / %d)\n", label.c_str(), a->second.first, b->second.first,
                 a->second.first / b->second.first, a->second.second, b->second.second);
+}
+
+// For a benchmark that shows a screen: the offscreen platform (unless one is named), the
+// keychain in a file and the stores' folders in test mode. Call before making the application.
+inline void offscreenScreens() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("WF_KEYCHAIN", "file");
+    QStandardPaths::setTestModeEnabled(true);
 }
 
 // Takes "--name=N" out of the arguments (so Google Benchmark does not see it).

@@ -1,16 +1,18 @@
 // The load tester's engine headless against nginx serving a small static file on loopback (a
 // config of its own in a temporary folder), side by side in one run with wrk at the same
 // connection count and one thread (the engine runs on one event loop): a duration run of one
-// GET step against `wrk -t1 -cN -dSs --latency`, at 10, 100 and 500 virtual users. Each
-// iteration is one round running both sides, the order turning every round; the first round
-// warms up and is not kept. After the rounds the medians of requests per second and of p50 and
-// p99 latency are printed for both sides, with the median per-round ratios.
+// GET step against `wrk -t1 -cN -dSs --latency`, at 10, 100 and 500 virtual users. At 100 and
+// 500 a third side runs the same step from the load tester screen, shown (offscreen) and
+// redrawing its run box and live panel as the run goes. Each iteration is one round running
+// every side, the order turning every round; the first round warms up and is not kept. After
+// the rounds the medians of requests per second and of p50 and p99 latency are printed for
+// each side, with the median per-round ratios.
 //   load_tester_bench [--rounds=N] [--seconds=S] [google benchmark flags]
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -27,6 +29,10 @@
 #include <vector>
 
 #include "domain/services/load_tester/load_test_engine.h"
+#include "platform/preferences.h"
+#include "presentation/screens/load_tester/load_tester_dialogs.h"
+#include "presentation/screens/load_tester/load_tester_screen.h"
+#include "presentation/screens/load_tester/load_tester_screen_state.h"
 
 using bench_support::intFlag;
 using bench_support::median;
@@ -40,7 +46,7 @@ QString g_url;
 struct Figures {
     double rps = 0, p50 = 0, p99 = 0; // requests per second, milliseconds
 };
-// Per side name ("ours/10", "wrk/10"): the kept rounds.
+// Per side name ("ours/10", "screen/100", "wrk/10"): the kept rounds.
 std::map<std::string, std::vector<Figures>> g_rounds_of;
 
 class Nginx {
@@ -84,13 +90,23 @@ private:
     QProcess m_process;
 };
 
-std::optional<Figures> runOurs(int users) {
+loadtest::ProjectPtr benchProject() {
     auto p = std::make_shared<loadtest::Project>("Bench");
     auto g = std::make_shared<loadtest::Group>("G");
     auto s = std::make_shared<loadtest::Step>("GET small");
     s->url.setText(g_url);
     g->steps << s;
     p->groups << g;
+    return p;
+}
+
+std::optional<Figures> figuresOf(const std::shared_ptr<const loadtest::RunReport> &report) {
+    if (!report || report->totalReq() == 0 || report->totalFail() > 0) return std::nullopt;
+    return Figures{report->throughput(), double(report->percentile(50)), double(report->percentile(99))};
+}
+
+std::optional<Figures> runOurs(int users) {
+    const auto p = benchProject();
     auto live = std::make_shared<loadtest::LiveRun>();
     live->_running = true;
     live->markStart();
@@ -107,8 +123,29 @@ std::optional<Figures> runOurs(int users) {
     });
     run->start();
     if (!report) loop.exec();
-    if (!report || report->totalReq() == 0 || report->totalFail() > 0) return std::nullopt;
-    return Figures{report->throughput(), double(report->percentile(50)), double(report->percentile(99))};
+    return figuresOf(report);
+}
+
+// The same run started from the screen's state with the screen shown, as the Run button does.
+std::optional<Figures> runScreen(int users) {
+    auto state = LoadTesterScreenState::create();
+    state->_projects = {benchProject()};
+    state->_mode = QStringLiteral("duration");
+    state->_duration = g_seconds;
+    state->_concurrency = users;
+    LoadTesterScreenOptions options;
+    options.state = state;
+    options.load = false;
+    LoadTesterScreen screen(std::move(options));
+    screen.resize(1280, 900);
+    screen.show();
+    QCoreApplication::processEvents();
+    QEventLoop loop;
+    QObject::connect(state.get(), &LoadTesterScreenState::runFinished, &loop, &QEventLoop::quit);
+    state->_runApp();
+    if (!state->_running) return std::nullopt;
+    loop.exec();
+    return figuresOf(state->_report);
 }
 
 // "123.45us", "1.20ms", "2.00s" in milliseconds.
@@ -138,16 +175,24 @@ std::optional<Figures> runWrk(int users) {
 
 void BM_EngineVsWrk(benchmark::State &state) {
     const int users = int(state.range(0));
+    struct Side {
+        const char *name;
+        std::optional<Figures> (*run)(int);
+        const char *failure;
+    };
+    std::vector<Side> sides{{"ours", runOurs, "the engine's run failed"},
+                            {"wrk", runWrk, "wrk failed or is missing (scripts/install-deps.sh --bench)"}};
+    if (users >= 100) sides.insert(sides.begin() + 1, Side{"screen", runScreen, "the screen's run failed"});
     size_t round = 0;
     for (auto _ : state) {
-        for (int k = 0; k < 2; ++k) {
-            const bool oursNow = (k + round) % 2 == 0;
-            const auto f = oursNow ? runOurs(users) : runWrk(users);
+        for (size_t k = 0; k < sides.size(); ++k) {
+            const Side &side = sides[(k + round) % sides.size()];
+            const auto f = side.run(users);
             if (!f) {
-                state.SkipWithError(oursNow ? "the engine's run failed" : "wrk failed or is missing (scripts/install-deps.sh --bench)");
+                state.SkipWithError(side.failure);
                 return;
             }
-            if (round > 0) g_rounds_of[(oursNow ? "ours/" : "wrk/") + std::to_string(users)].push_back(*f);
+            if (round > 0) g_rounds_of[std::string(side.name).append("/").append(std::to_string(users))].push_back(*f);
         }
         ++round;
     }
@@ -167,19 +212,32 @@ void printResults() {
             for (const auto &f : v) x.push_back(f.*field);
             return median(x);
         };
-        std::vector<double> rpsRatios;
-        for (size_t i = 0; i < std::min(ours.size(), wrk.size()); ++i)
-            if (wrk[i].rps > 0) rpsRatios.push_back(ours[i].rps / wrk[i].rps);
+        // The median of the per-round ratios of request rates a / b.
+        const auto ratios = [](const std::vector<Figures> &a, const std::vector<Figures> &b) {
+            std::vector<double> r;
+            for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+                if (b[i].rps > 0) r.push_back(a[i].rps / b[i].rps);
+            return median(r);
+        };
         std::printf("  %4d users: req/s %9.0f vs %9.0f (ratio %.2f)  p50 %6.2f vs %6.2f ms  p99 %6.2f vs %6.2f ms  rounds %zu\n", users,
-                    med(ours, &Figures::rps), med(wrk, &Figures::rps), median(rpsRatios), med(ours, &Figures::p50), med(wrk, &Figures::p50),
+                    med(ours, &Figures::rps), med(wrk, &Figures::rps), ratios(ours, wrk), med(ours, &Figures::p50), med(wrk, &Figures::p50),
                     med(ours, &Figures::p99), med(wrk, &Figures::p99), ours.size());
+        const auto &screen = g_rounds_of["screen/" + std::to_string(users)];
+        if (screen.empty()) continue;
+        std::printf("  %4d users, screen shown: req/s %9.0f (screen / headless %.2f, screen / wrk %.2f)  p50 %6.2f ms  p99 %6.2f ms  rounds %zu\n",
+                    users, med(screen, &Figures::rps), ratios(screen, ours), ratios(screen, wrk), med(screen, &Figures::p50),
+                    med(screen, &Figures::p99), screen.size());
     }
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    bench_support::offscreenScreens();
+    QApplication app(argc, argv);
+    // The screen's run saves its settings: into a preference file of the run's own.
+    QTemporaryDir prefs;
+    Preferences::setInstanceFile(prefs.filePath(QStringLiteral("prefs.ini")));
     g_rounds = intFlag(argc, argv, "rounds", 6);
     g_seconds = intFlag(argc, argv, "seconds", 10);
     Nginx nginx;

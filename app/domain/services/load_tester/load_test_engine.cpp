@@ -190,7 +190,7 @@ void EntryRun::answered(User &u, const StepPtr &step, const HttpResult &result, 
         m_live->_recordTimeline(latency);
     }
     ++m_live->_done;
-    if (m_live->_done % 5 == 0) m_live->requestRedraw();
+    if (m_live->_done % 5 == 0) m_live->progressed();
     // On a later turn when the answer came at once (a refused header): no recursion per pass.
     if (latencyMs == 0 && !result.received)
         QTimer::singleShot(0, this, [this, &u] { nextStep(u); });

@@ -62,8 +62,10 @@ public:
     // Sets _startedAt (with its microseconds) to now.
     void markStart();
     void _recordTimeline(int latencyMs);
-    // Every fifth completed request; the screen state redraws when shown.
+    // A redraw of what shows the run; the screen state redraws when shown.
     virtual void requestRedraw() {}
+    // Every fifth completed request: a redraw, which the screen state folds into one a frame.
+    virtual void progressed() { requestRedraw(); }
 
 private:
     QElapsedTimer m_sinceStart;

@@ -1,6 +1,9 @@
 #include "domain/services/log_viewer/log_stream.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 namespace LogStream {
 
@@ -19,19 +22,25 @@ const QList<_LogPreset> &presets() {
 _LogLevel detectLevel(const QString &line) {
     struct Row {
         _LogLevel level;
-        QList<QLatin1StringView> words;
+        QList<std::string_view> words;
     };
     static const QList<Row> rows{
-        {_LogLevel::error,
-         {QLatin1StringView("error"), QLatin1StringView("fatal"), QLatin1StringView("critical"),
-          QLatin1StringView("exception"), QLatin1StringView("fail")}},
-        {_LogLevel::warn, {QLatin1StringView("warn"), QLatin1StringView("warning"), QLatin1StringView("deprecated")}},
-        {_LogLevel::info, {QLatin1StringView("info"), QLatin1StringView("notice"), QLatin1StringView("success")}},
+        {_LogLevel::error, {"error", "fatal", "critical", "exception", "fail"}},
+        {_LogLevel::warn, {"warn", "warning", "deprecated"}},
+        {_LogLevel::info, {"info", "notice", "success"}},
     };
-    const QString lower = line.toLower();
+    // The words are ASCII, and no other character lower-cases into one of them (the dotted
+    // capital I brings a combining dot along), so the line's ASCII letters lowered, each other
+    // character a byte no word holds, find the same rows as the whole line lower-cased. Bytes
+    // are searched many times faster than QString's search, which a busy stream feels.
+    QVarLengthArray<char, 256> lower(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char16_t c = line.at(i).unicode();
+        lower[i] = c < 0x80 ? char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) : '\x80';
+    }
     for (const Row &row : rows)
         for (const auto &word : row.words)
-            if (lower.contains(word)) return row.level;
+            if (::memmem(lower.constData(), size_t(lower.size()), word.data(), word.size())) return row.level;
     return _LogLevel::normal;
 }
 

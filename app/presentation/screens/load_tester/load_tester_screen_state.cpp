@@ -46,6 +46,15 @@ void LoadTesterScreenState::screenGone() {
 
 void LoadTesterScreenState::requestRedraw() { update(); }
 
+void LoadTesterScreenState::progressed() {
+    if (!m_shown || m_frameQueued) return;
+    m_frameQueued = true;
+    QTimer::singleShot(kFrameMs, this, [this] {
+        m_frameQueued = false;
+        update();
+    });
+}
+
 void LoadTesterScreenState::_showError(const QString &message) {
     _error = message;
     update();

@@ -80,6 +80,9 @@ public:
     void stop();
 
     void requestRedraw() override;
+    // A fast run completes thousands of requests a second: those of one frame redraw once.
+    void progressed() override;
+    static constexpr int kFrameMs = 16;
 
 signals:
     void changed();
@@ -95,4 +98,5 @@ private:
 
     StoredList<loadtest::ProjectPtr> m_store;
     bool m_shown = true;
+    bool m_frameQueued = false;
 };

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMutex>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/accent_colors.h"
@@ -62,6 +64,27 @@ QString logFieldCss() {
         .arg(AppTheme::css(c.inputFill), AppTheme::css(c.mainText), AppTheme::css(c.inputBorderEnabled),
              AppTheme::css(c.inputBorderFocused));
 }
+
+// The chunks the connection's worker received and the UI thread has not taken yet. Only the
+// first chunk into an empty inbox posts a take, so a busy stream costs one screen update per
+// turn of the event loop, not one per chunk, and never floods the event queue.
+class LogChunkInbox {
+public:
+    // True when the inbox was empty: the caller posts a take.
+    bool put(const QByteArray &chunk, bool isErr) {
+        const QMutexLocker lock(&m_mutex);
+        m_chunks.append({chunk, isErr});
+        return m_chunks.size() == 1;
+    }
+    QList<std::pair<QByteArray, bool>> takeAll() {
+        const QMutexLocker lock(&m_mutex);
+        return std::exchange(m_chunks, {});
+    }
+
+private:
+    QMutex m_mutex;
+    QList<std::pair<QByteArray, bool>> m_chunks;
+};
 
 } // namespace
 
@@ -245,12 +268,14 @@ QFuture<void> LogViewerScreen::_connect() {
         // decide on the UI thread whether they still belong to a live subscription.
         QPointer<LogViewerScreen> self(this);
         std::weak_ptr<int> alive = m_alive;
-        auto post = [self, alive, generation](const QByteArray &chunk, bool isErr) {
-            if (alive.expired()) return;
+        auto inbox = std::make_shared<LogChunkInbox>();
+        auto post = [self, alive, generation, inbox](const QByteArray &chunk, bool isErr) {
+            if (alive.expired() || !inbox->put(chunk, isErr)) return;
             QMetaObject::invokeMethod(
                 self.data(),
-                [self, generation, chunk, isErr] {
-                    if (self && self->m_generation == generation) self->_onData(chunk, isErr);
+                [self, generation, inbox] {
+                    const auto chunks = inbox->takeAll();
+                    if (self && self->m_generation == generation) self->onChunks(chunks);
                 },
                 Qt::QueuedConnection);
         };
@@ -302,8 +327,12 @@ void LogViewerScreen::failConnect(const QString &message) {
     _addLine(QStringLiteral("[Connection failed: ") + message + QStringLiteral("]"), _LogLevel::error);
 }
 
-void LogViewerScreen::_onData(const QByteArray &chunk, bool isErr) {
-    if (m_buffer.onData(chunk, isErr) == 0) return;
+void LogViewerScreen::_onData(const QByteArray &chunk, bool isErr) { onChunks({{chunk, isErr}}); }
+
+void LogViewerScreen::onChunks(const QList<std::pair<QByteArray, bool>> &chunks) {
+    int added = 0;
+    for (const auto &[chunk, isErr] : chunks) added += m_buffer.onData(chunk, isErr);
+    if (added == 0) return;
     refresh();
     if (m_autoScroll && !m_paused) scrollToEndLater();
 }

@@ -118,6 +118,8 @@ private:
     void refresh();
     void applyColors();
     void scrollToEndLater();
+    // The chunks that came since the last take, in order: _onData's work with one update.
+    void onChunks(const QList<std::pair<QByteArray, bool>> &chunks);
     void streamEnded(int generation, QFuture<SshExecResult> done, const std::shared_ptr<SshClient> &client);
     void failConnect(const QString &message);
     void goBack();

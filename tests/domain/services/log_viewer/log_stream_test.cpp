@@ -80,6 +80,9 @@ TEST(LogStream, LevelFromTheFirstMatchingRowOfWords) {
         {"info: error while loading config", L::error},
         {"NOTICE: server started", L::info},
         {"uncaught Exception in worker", L::error},
+        {"Größe überschritten – Error-Code 7", L::error},
+        {"İNFO: disk mounted", L::normal}, // lower-cased, the dotted capital I keeps its dot
+        {"ÉRROR is no word, but Warn is", L::warn},
     };
     for (const auto &[line, level] : cases) EXPECT_EQ(LogStream::detectLevel(line), level) << line.toStdString();
 }

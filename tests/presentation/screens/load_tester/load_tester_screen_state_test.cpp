@@ -1,4 +1,5 @@
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "core/l10n/app_strings.h"
@@ -211,6 +212,25 @@ TEST(LoadTesterScreenStateEdits, ScopeWithoutStepsShowsTheErrorAndDoesNotRun) {
         EXPECT_EQ(s->_error, AppStrings::of("loadtest_no_step_to_run")) << scope.toStdString();
     }
     EXPECT_EQ(AppStrings::of("loadtest_no_step_to_run", "en"), "No step to run.");
+}
+
+// The engine reports every fifth request; a burst of those within one frame redraws once,
+// after the burst and not during it, and a screen gone asks for none.
+TEST(LoadTesterScreenStateEdits, ProgressOfOneFrameRedrawsOnce) {
+    auto s = LoadTesterScreenState::create();
+    QSignalSpy redraws(s.get(), &LoadTesterScreenState::changed);
+    for (int i = 0; i < 200; ++i) s->progressed();
+    EXPECT_EQ(redraws.count(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return redraws.count() == 1; }, 2000));
+    QTest::qWait(3 * LoadTesterScreenState::kFrameMs);
+    EXPECT_EQ(redraws.count(), 1);
+    s->progressed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return redraws.count() == 2; }, 2000)) << "the next frame redraws again";
+
+    s->screenGone();
+    s->progressed();
+    QTest::qWait(3 * LoadTesterScreenState::kFrameMs);
+    EXPECT_EQ(redraws.count(), 2);
 }
 
 } // namespace load_tester_screen_state_test

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,10 +13,12 @@
 #include <QSignalSpy>
 #include <QAbstractButton>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 
 #include "core/l10n/app_strings.h"
@@ -288,11 +291,17 @@ TEST_F(LogViewerTest, FollowsAQuotedPathThenStopsWithoutALine) {
 TEST_F(LogViewerTest, CommandsRunAsTypedAndTheirEndIsShown) {
     WF_REQUIRE_SERVER(sshd, "sshd");
     const SshProfile host = harnessHost(sshd);
+    // A burst of about 150 kB: many channel packets, all of them before the screen can take one.
+    QList<_LogLine> burst;
+    for (int i = 1; i <= 1500; ++i)
+        burst.append({QStringLiteral("GET /api/orders?page=%1 served by worker 3 of the pool after a short wait").arg(i), _LogLevel::normal});
     struct Case {
         const char *name;
         QString command;
         QList<_LogLine> lines; // after the connected line
     } cases[] = {
+        {"a burst arrives whole and in order", "seq -f 'GET /api/orders?page=%g served by worker 3 of the pool after a short wait' 1 1500",
+         burst},
         {"ends by itself", "echo hi", {{"hi", _LogLevel::normal}}},
         {"a leading space makes a command", " /bin/echo leading", {{"leading", _LogLevel::normal}}},
         {"stderr lines are errors", "echo oops 1>&2; sleep 0.2; echo info ok",
@@ -309,6 +318,74 @@ TEST_F(LogViewerTest, CommandsRunAsTypedAndTheirEndIsShown) {
         EXPECT_EQ(s->lines().mid(1), expected) << c.name;
         EXPECT_EQ(find<QPushButton>("logMain")->text(), "Start Streaming") << c.name;
     }
+}
+
+// The presets that name no absolute path run as typed in the login's shell: "PM2 Log" finds the
+// stand-in pm2 on the PATH of the fake-program sshd, "Laravel Log" reads a file relative to
+// the login folder.
+TEST_F(LogViewerTest, PresetCommandsRunAsTypedInTheLoginFolder) {
+    WF_REQUIRE_SERVER(sshd, "sshd_fakebin");
+    const struct passwd *login = ::getpwnam(sshd.user.toLocal8Bit().constData());
+    ASSERT_NE(login, nullptr);
+    const QDir home(QString::fromLocal8Bit(login->pw_dir));
+    // The fixture goes where the preset looks; a folder already there is left as it was.
+    const bool madeStorage = !home.exists("storage");
+    ASSERT_TRUE(home.mkpath("storage/logs"));
+    auto cleanup = qScopeGuard([&] {
+        if (madeStorage) QDir(home.filePath("storage")).removeRecursively();
+    });
+    const QString token = QString::number(QDateTime::currentMSecsSinceEpoch());
+    {
+        QFile log(home.filePath("storage/logs/laravel.log"));
+        ASSERT_TRUE(log.open(QIODevice::Append));
+        log.write(("[2026-01-01 10:00:00] local.ERROR: cart " + token + " failed\n[2026-01-01 10:00:01] local.INFO: cart " +
+                   token + " retried\n")
+                      .toUtf8());
+    }
+    QFile::setPermissions(home.filePath("storage/logs/laravel.log"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+
+    const SshProfile host = harnessHost(sshd, "fake programs");
+    struct Case {
+        const char *preset;
+        QString command;
+        QList<_LogLine> out; // stdout's lines, in order
+        QString err;         // a line on stderr, empty for none
+    } cases[] = {
+        {"PM2 Log", "pm2 logs --raw",
+         {{"api: Server listening on port 3000", _LogLevel::normal}, {"api: GET /health 200 1.2ms", _LogLevel::normal}},
+         "worker: job 42 failed: timeout"},
+        {"Laravel Log", "tail -f storage/logs/laravel.log",
+         {{"[2026-01-01 10:00:00] local.ERROR: cart " + token + " failed", _LogLevel::error},
+          {"[2026-01-01 10:00:01] local.INFO: cart " + token + " retried", _LogLevel::info}},
+         {}},
+    };
+    auto *s = screen();
+    s->chooseServer(host.id);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.preset);
+        QPushButton *button = nullptr;
+        for (auto *b : window->findChildren<QPushButton *>("logPreset"))
+            if (b->text().contains(QLatin1String(c.preset))) button = b;
+        ASSERT_NE(button, nullptr);
+        button->click();
+        EXPECT_EQ(s->pathText(), c.command);
+        find<QPushButton>("logMain")->click();
+        ASSERT_TRUE(waitForLine(s, c.out.last().text)) << textsOf(s->lines()).join('|').toStdString();
+        if (!c.err.isEmpty()) {
+            ASSERT_TRUE(waitForLine(s, c.err));
+            EXPECT_TRUE(s->lines().contains(_LogLine{c.err, _LogLevel::error}));
+        }
+        // stdout and stderr race on their way here; the order holds within stdout.
+        QList<_LogLine> got;
+        for (const auto &l : s->lines())
+            if (c.out.contains(l)) got << l;
+        EXPECT_EQ(got, c.out);
+        await(s->_disconnect(), 10000);
+    }
+    // The stand-in notes its arguments beside itself: the words arrived as typed.
+    QFile calls(QFileInfo(sshd.extra).dir().filePath("fakebin/pm2.calls"));
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+    EXPECT_EQ(calls.readAll().trimmed().split('\n').last(), "logs --raw");
 }
 
 TEST_F(LogViewerTest, ALostConnectionShowsItsReasonAndStreamsAgain) {
