@@ -27,7 +27,9 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
+class ObjectStorageActions;
 class ObjectStorageBrowser;
+class ObjectStorageTransferBar;
 class ObjectStorageProfileDialog;
 class ObjectStorageRowList;
 class S3ProfileProvider;
@@ -39,13 +41,16 @@ public:
     ~ObjectStorageScreen() override;
 
     ObjectStorageBrowser *browser() const { return m_browser; }
+    // Transfers and the remote object actions; the hooks below call these.
+    ObjectStorageActions *actions() const { return m_actions; }
+    ObjectStorageTransferBar *transferBar() const { return m_transferBar; }
 
     // Accounts.
     QFuture<void> connectTo(const S3Profile &profile);
     void autoSelectProfile();
     void editProfile(const std::optional<S3Profile> &profile);
     void deleteProfile(const S3Profile &profile);
-    ObjectStorageProfileDialog *profileDialog() const { return m_dialog; }
+    ObjectStorageProfileDialog *profileDialog() const;
 
     // Local panel.
     const QString &localPath() const { return m_localPath; }
@@ -69,7 +74,8 @@ public:
     // The texts the body shows instead of a list ("" while a list is shown).
     QString remoteMessage() const;
 
-    // Hooks of the second share (transfers and object actions); none: nothing happens.
+    // What the buttons and gestures call: set to the actions by the constructor (tests replace
+    // them to see what is handed over); none: nothing happens.
     std::function<void(const QStringList &paths)> uploadPaths;
     std::function<void()> pickAndUpload, downloadSelected, deleteSelectedRemote, newRemoteFolder, newBucket;
     std::function<void(const QPoint &globalPos)> remoteContextMenu;
@@ -107,6 +113,8 @@ private:
     QLineEdit *searchRow(QVBoxLayout *into, const QString &hint);
 
     ObjectStorageBrowser *m_browser;
+    ObjectStorageActions *m_actions = nullptr;
+    ObjectStorageTransferBar *m_transferBar = nullptr;
     S3ProfileProvider &m_store;
     QPointer<ObjectStorageProfileDialog> m_dialog;
     bool m_shownDark = false;

@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -12,9 +13,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdio>
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/async.h"
 #include "core/utils/store_registry.h"
 #include "domain/services/security/secure_store.h"
 #include "platform/keychain.h"
@@ -377,6 +381,67 @@ TEST_F(ObjectStorageScreenTest, TheRemotePanelBrowsesFiltersAndHandsOver) {
     QCoreApplication::sendEvent(screen->remotePanel(), &drop);
     EXPECT_FALSE(screen->dragging());
     EXPECT_EQ(uploaded, (QStringList{home.path() + "/one", home.path() + "/two"}));
+}
+
+// A folder of 20,000 loaded objects (a fake listing) while the filter is typed into: every
+// keystroke refilters, resorts and redraws the list. The time per key is printed, not asserted
+// (by hand, with WF_SCREENSHOT set, the list is saved after typing).
+TEST_F(ObjectStorageScreenTest, TwentyThousandLoadedEntriesKeepUpWithTyping) {
+    const QString bucket = "big";
+    await(store().add(account("Fake", bucket)));
+    await(store().load());
+    screen = std::make_unique<ObjectStorageScreen>();
+    QList<S3Entry> entries;
+    const QDateTime base = QDateTime::fromSecsSinceEpoch(1714571107);
+    for (int i = 0; i < 20000; ++i) {
+        S3Entry e;
+        e.isFolder = i % 50 == 0;
+        e.key = QStringLiteral("item-%1-%2").arg(i, 5, 10, QLatin1Char('0')).arg(i % 7 ? "log" : "Photo") +
+                (e.isFolder ? QStringLiteral("/") : QStringLiteral(".txt"));
+        e.size = e.isFolder ? 0 : (i * 7919) % 100000;
+        e.lastModified = base.addSecs(-i * 60);
+        entries << e;
+    }
+    screen->browser()->listBucketsCall = [](S3Client &) { return async::ready(QList<S3Bucket>{{"big", std::nullopt}}); };
+    screen->browser()->listCall = [entries](S3Client &, const QString &, const QString &, const std::optional<QString> &) {
+        return async::ready(S3Listing{entries, std::nullopt});
+    };
+    screen->resize(1280, 860);
+    screen->show();
+    ASSERT_TRUE(spinUntil([&] { return screen->browser()->entries().size() == 20000; }, kOsWaitMs));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(screen->remoteList()->rowModel()->rowCount(), 20000);
+
+    QList<qint64> perKey;
+    QElapsedTimer clock;
+    screen->remoteFilter()->setFocus();
+    for (const QChar c : QStringLiteral("0-photo")) {
+        clock.start();
+        QTest::keyClick(screen->remoteFilter(), c.toLatin1());
+        QCoreApplication::processEvents();
+        perKey << clock.elapsed();
+    }
+    clock.start();
+    screen->setRemoteSort(ObjectStorage::SortBy::size, false);
+    QCoreApplication::processEvents();
+    const qint64 sortMs = clock.elapsed();
+    std::sort(perKey.begin(), perKey.end());
+    std::printf("[ 20,000 entries ] per key: median %lld ms, slowest %lld ms; sort by size %lld ms\n",
+                static_cast<long long>(perKey[perKey.size() / 2]), static_cast<long long>(perKey.last()),
+                static_cast<long long>(sortMs));
+
+    EXPECT_EQ(screen->remoteFilter()->text(), "0-photo");
+    const auto shown = screen->shownRemoteEntries();
+    ASSERT_FALSE(shown.isEmpty());
+    bool files = false;
+    for (const S3Entry &e : shown) {
+        EXPECT_TRUE(e.key.toLower().contains("0-photo")) << e.key.toStdString();
+        if (!e.isFolder) files = true;
+        else EXPECT_FALSE(files) << "folders first: " << e.key.toStdString();
+    }
+    EXPECT_EQ(screen->remoteList()->rowModel()->rowCount(), shown.size());
+    if (qEnvironmentVariableIsSet("WF_SCREENSHOT"))
+        screen->grab().save(qEnvironmentVariable("WF_SCREENSHOT").replace(".png", "-20000.png"));
 }
 
 // Both panels with a bucket open and the dialog, light and dark (by hand: WF_SCREENSHOT=/tmp/x.png).
