@@ -21,7 +21,6 @@
 #include "core/utils/async.h"
 #include "domain/services/s3/s3_key_paths.h"
 #include "presentation/screens/object_storage/object_storage_browser.h"
-#include "presentation/screens/object_storage/object_storage_screen.h"
 #include "presentation/screens/object_storage/object_storage_support.h"
 #include "presentation/screens/object_storage/object_storage_transfers.h"
 #include "presentation/widgets/file_picker.h"
@@ -58,8 +57,8 @@ QFuture<void> osInOrder(QObject *context, QList<OsStep> steps, bool goOn = false
 QString osLastSegment(const QString &key) { return QString(key).section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty); }
 } // namespace
 
-ObjectStorageActions::ObjectStorageActions(ObjectStorageScreen *screen)
-    : QObject(screen), m_screen(screen), m_transfers(new ObjectStorageTransfers(this)) {}
+ObjectStorageActions::ObjectStorageActions(ObjectStorageActionHost *host, QObject *parent)
+    : QObject(parent), m_screen(host), m_transfers(new ObjectStorageTransfers(this)) {}
 
 std::optional<S3Entry> ObjectStorageActions::entryOf(const QString &key) const {
     for (const S3Entry &e : m_screen->browser()->entries())
@@ -97,7 +96,7 @@ QFuture<void> ObjectStorageActions::uploadPaths(const QStringList &paths) {
 
 void ObjectStorageActions::pickAndUpload() {
     QPointer<ObjectStorageActions> self(this);
-    const QFuture<std::optional<QStringList>> picked = FilePicker::openFiles(m_screen, tr_("os_upload"));
+    const QFuture<std::optional<QStringList>> picked = FilePicker::openFiles(m_screen->hostWidget(), tr_("os_upload"));
     async::ended(picked).then(this, [self, picked] {
         if (!self || async::errorOf(picked)) return;
         const auto chosen = async::take(picked);
@@ -133,7 +132,6 @@ QFuture<void> ObjectStorageActions::downloadSelected() {
             });
         };
     }
-    QPointer<ObjectStorageScreen> screen(m_screen);
     auto done = async::startedPromise<void>();
     const QFuture<void> expanded = osInOrder(this, expand);
     async::ended(expanded).then(this, [=, this] {
@@ -154,8 +152,8 @@ QFuture<void> ObjectStorageActions::downloadSelected() {
             jobs << job;
         }
         const QFuture<void> series = m_transfers->runSeries(client, jobs);
-        async::ended(series).then(this, [screen, done] {
-            if (screen) screen->loadLocal();
+        async::ended(series).then(this, [this, done] {
+            m_screen->loadLocal();
             done->finish();
         });
     });
@@ -179,7 +177,7 @@ QMenu *ObjectStorageActions::remoteContextMenu(const QPoint &globalPos) {
     if (selection.size() != 1) return nullptr;
     const auto entry = entryOf(selection.first());
     if (!entry) return nullptr;
-    auto *menu = new QMenu(m_screen);
+    auto *menu = new QMenu(m_screen->hostWidget());
     menu->setObjectName(QStringLiteral("osRemoteMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const auto &cs = AppTheme::colors();
@@ -229,7 +227,7 @@ QFuture<void> ObjectStorageActions::showProperties(const S3Entry &entry) {
     return async::ended(head).then(this, [this, head, entry] {
         const S3Answers::Headers headers = async::errorOf(head) ? S3Answers::Headers() : async::take(head);
         const auto &cs = AppTheme::colors();
-        auto *dialog = new QDialog(m_screen);
+        auto *dialog = new QDialog(m_screen->hostWidget());
         dialog->setObjectName(QStringLiteral("osProperties"));
         dialog->setWindowTitle(tr_("os_properties"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -296,7 +294,7 @@ void ObjectStorageActions::renameRemote(const S3Entry &entry) {
 void ObjectStorageActions::sharePresigned(const S3Entry &entry) {
     if (!m_screen->browser()->client()) return;
     const auto &cs = AppTheme::colors();
-    auto *dialog = new QDialog(m_screen);
+    auto *dialog = new QDialog(m_screen->hostWidget());
     dialog->setObjectName(QStringLiteral("osShare"));
     dialog->setWindowTitle(tr_("os_share_link"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -23,13 +23,28 @@
 #include "domain/services/s3/s3_service.h"
 
 class QMenu;
-class ObjectStorageScreen;
+class QWidget;
+class ObjectStorageBrowser;
 class ObjectStorageTransfers;
+
+// What the actions need of the screen (ObjectStorageScreen implements it).
+class ObjectStorageActionHost {
+public:
+    virtual ~ObjectStorageActionHost() = default;
+    virtual QWidget *hostWidget() = 0; // the parent of dialogs and menus
+    virtual ObjectStorageBrowser *browser() const = 0;
+    virtual const QString &localPath() const = 0;
+    virtual void loadLocal() = 0;
+    virtual void prompt(const QString &title, const QString &label, std::function<void(std::optional<QString>)> answered,
+                        const QString &initial = {}) = 0;
+    virtual void confirm(const QString &title, const QString &message, std::function<void(bool)> answered) = 0;
+    virtual void toast(const QString &text, bool error = false) = 0;
+};
 
 class ObjectStorageActions : public QObject {
     Q_OBJECT
 public:
-    explicit ObjectStorageActions(ObjectStorageScreen *screen);
+    ObjectStorageActions(ObjectStorageActionHost *host, QObject *parent);
 
     ObjectStorageTransfers *transfers() const { return m_transfers; }
 
@@ -65,6 +80,6 @@ public:
     std::optional<S3Entry> entryOf(const QString &key) const;
 
 private:
-    ObjectStorageScreen *m_screen;
+    ObjectStorageActionHost *m_screen;
     ObjectStorageTransfers *m_transfers;
 };

@@ -48,7 +48,7 @@ ObjectStorageScreen::ObjectStorageScreen(QWidget *parent)
     : QWidget(parent), m_browser(new ObjectStorageBrowser(this)), m_store(stores<S3ProfileProvider>()) {
     setObjectName(QStringLiteral("objectStorageScreen"));
     m_shownDark = AppTheme::isDark();
-    m_actions = new ObjectStorageActions(this);
+    m_actions = new ObjectStorageActions(this, this);
     uploadPaths = [this](const QStringList &paths) { m_actions->uploadPaths(paths); };
     pickAndUpload = [this] { m_actions->pickAndUpload(); };
     downloadSelected = [this] { m_actions->downloadSelected(); };
@@ -348,7 +348,7 @@ QWidget *ObjectStorageScreen::emptyAccounts() {
     v->addWidget(Kit::label(tr_("os_no_account"), cs.onSurface, Kit::pt(14), QFont::Bold, page), 0, Qt::AlignHCenter);
     auto *hint = Kit::paragraph(tr_("os_no_account_hint"), cs.onSurfaceVariant, Kit::pt(10), QFont::Normal, page);
     hint->setAlignment(Qt::AlignCenter);
-    hint->setMaximumWidth(420);
+    hint->setFixedWidth(420); // fixed, so the wrapped lines get their height under a centring alignment
     v->addWidget(hint, 0, Qt::AlignHCenter);
     auto *add = Kit::filledButton(cs.primary, QStringLiteral("add"), tr_("os_add_account"), page);
     add->setObjectName(QStringLiteral("osEmptyAdd"));

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "domain/models/s3_profile.h"
+#include "presentation/screens/object_storage/object_storage_actions.h"
 #include "presentation/screens/object_storage/object_storage_support.h"
 
 class QBoxLayout;
@@ -27,20 +28,20 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
-class ObjectStorageActions;
 class ObjectStorageBrowser;
 class ObjectStorageTransferBar;
 class ObjectStorageProfileDialog;
 class ObjectStorageRowList;
 class S3ProfileProvider;
 
-class ObjectStorageScreen : public QWidget {
+class ObjectStorageScreen : public QWidget, public ObjectStorageActionHost {
     Q_OBJECT
 public:
     explicit ObjectStorageScreen(QWidget *parent = nullptr);
     ~ObjectStorageScreen() override;
 
-    ObjectStorageBrowser *browser() const { return m_browser; }
+    ObjectStorageBrowser *browser() const override { return m_browser; }
+    QWidget *hostWidget() override { return this; }
     // Transfers and the remote object actions; the hooks below call these.
     ObjectStorageActions *actions() const { return m_actions; }
     ObjectStorageTransferBar *transferBar() const { return m_transferBar; }
@@ -53,10 +54,10 @@ public:
     ObjectStorageProfileDialog *profileDialog() const;
 
     // Local panel.
-    const QString &localPath() const { return m_localPath; }
+    const QString &localPath() const override { return m_localPath; }
     const QList<ObjectStorage::LocalEntry> &localEntries() const { return m_localEntries; }
     const QStringList &localSelection() const { return m_localSelection; }
-    void loadLocal();
+    void loadLocal() override;
     void openLocal(const QString &path);
     void localUp();
     void newLocalFolder();
@@ -82,9 +83,9 @@ public:
 
     // The small dialogs every action asks through; `answered` runs after they close.
     void prompt(const QString &title, const QString &label, std::function<void(std::optional<QString>)> answered,
-                const QString &initial = {});
-    void confirm(const QString &title, const QString &message, std::function<void(bool)> answered);
-    void toast(const QString &text, bool error = false);
+                const QString &initial = {}) override;
+    void confirm(const QString &title, const QString &message, std::function<void(bool)> answered) override;
+    void toast(const QString &text, bool error = false) override;
 
     // Parts the tests reach.
     ObjectStorageRowList *localList() const { return m_localList; }

@@ -62,7 +62,6 @@ void ObjectStorageTransferBar::build() {
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setMaximumHeight(kListMaxHeight);
     auto *inner = new QWidget(m_scroll);
     m_rowsLayout = new QVBoxLayout(inner);
     m_rowsLayout->setContentsMargins(8, 0, 8, 6);
@@ -78,7 +77,7 @@ ObjectStorageTransferBar::Row ObjectStorageTransferBar::makeRow(const ObjectStor
     row.transfer = t;
     row.widget = new QWidget(m_scroll->widget());
     row.widget->setObjectName(QStringLiteral("osTransferRow"));
-    row.widget->setFixedHeight(30);
+    row.widget->setFixedHeight(kRowHeight);
     auto *h = new QHBoxLayout(row.widget);
     h->setContentsMargins(6, 0, 0, 0);
     h->setSpacing(8);
@@ -163,6 +162,8 @@ void ObjectStorageTransferBar::refresh() {
         }
     }
     for (Row &r : m_rows) updateRow(r);
+    // As high as the rows, at most kListMaxHeight; the rest scrolls.
+    m_scroll->setFixedHeight(qMin(kListMaxHeight, int(m_rows.size()) * kRowHeight + 6));
 }
 
 bool ObjectStorageTransferBar::eventFilter(QObject *watched, QEvent *event) {

@@ -19,6 +19,7 @@ class ObjectStorageTransferBar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kListMaxHeight = 168;
+    static constexpr int kRowHeight = 30;
 
     explicit ObjectStorageTransferBar(ObjectStorageTransfers *transfers, QWidget *parent = nullptr);
     void refresh();

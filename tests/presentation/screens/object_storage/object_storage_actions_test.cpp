@@ -22,6 +22,7 @@
 #include "core/utils/async.h"
 #include "core/utils/store_registry.h"
 #include "presentation/providers/app_stores.h"
+#include "presentation/providers/s3_profile_provider.h"
 #include "presentation/screens/object_storage/object_storage_actions.h"
 #include "presentation/screens/object_storage/object_storage_browser.h"
 #include "presentation/screens/object_storage/object_storage_rows.h"
@@ -106,8 +107,13 @@ protected:
         out.sort();
         return out;
     }
-    // The screen connected to `endpoint` with `bucket` open, its local folder `local`.
+    // The screen with its one saved account on `endpoint` selected and `bucket` open, its local
+    // folder `local`.
     void openOn(const QString &endpoint, const QString &bucket) {
+        S3ProfileProvider &store = stores<S3ProfileProvider>();
+        await(store.load());
+        for (const S3Profile &p : store.profiles()) await(store.remove(p.id));
+        await(store.add(account(endpoint, bucket)));
         screen = std::make_unique<ObjectStorageScreen>();
         screen->browser()->listCall = [this](S3Client &c, const QString &b, const QString &prefix,
                                              const std::optional<QString> &token) {
@@ -116,9 +122,8 @@ protected:
         };
         screen->resize(1280, 860);
         screen->show();
-        QCoreApplication::processEvents();
-        await(screen->connectTo(account(endpoint, bucket)), kActWaitMs);
-        ASSERT_EQ(screen->browser()->bucketName(), bucket);
+        ASSERT_TRUE(spinUntil([&] { return screen->browser()->bucketName() == bucket; }, kActWaitMs));
+        ASSERT_TRUE(settled());
         screen->openLocal(local.path());
     }
     void openMoto(const QString &bucket) { openOn(motoUrl(), bucket); }
@@ -361,6 +366,10 @@ TEST(ObjectStorageTransferBarTest, TheHeaderCountsAndTheRowsFollowTheirTransfers
     const auto failed = model.transfers()[1];
     EXPECT_EQ(failed->error, "Access Denied\nCheck the key.");
 
+    EXPECT_LT(bar.list()->maximumHeight(), 168) << "as high as three rows";
+    await(model.runSeries(std::shared_ptr<S3Client>(&client, [](S3Client *) {}), QList<ObjectStorageTransfers::Job>(8, quick("d", false))));
+    EXPECT_EQ(bar.list()->maximumHeight(), 168) << "eleven rows scroll";
+
     model.clearFinished();
     const QFuture<void> running = model.runSeries(std::shared_ptr<S3Client>(&client, [](S3Client *) {}), {held});
     EXPECT_EQ(model.headerText(), "1 transfers running");
@@ -371,7 +380,6 @@ TEST(ObjectStorageTransferBarTest, TheHeaderCountsAndTheRowsFollowTheirTransfers
     report(512, 2048);
     EXPECT_EQ(progress->value(), 250);
     EXPECT_EQ(bar.findChild<QLabel *>("osTransferAmount")->text(), "512 B / 2.0 KB");
-    EXPECT_LE(bar.list()->maximumHeight(), 168);
 
     // Stop only sets the flag; the client asks it, and a normal end then reads Cancelled.
     bar.findChild<QPushButton *>("osTransferStop")->click();
