@@ -33,6 +33,7 @@
 #include "presentation/widgets/kit/elided_label.h"
 #include "support/await.h"
 #include "support/loopback_http_server.h"
+#include "support/object_storage_fixture.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
@@ -43,7 +44,7 @@ using testawait::await;
 using testawait::spinUntil;
 using Status = ObjectStorageTransfer::Status;
 
-constexpr int kActWaitMs = 30000;
+constexpr int kActWaitMs = testos::kWaitMs;
 
 QStringList keysIn(const QList<S3Entry> &entries) {
     QStringList out;
@@ -58,51 +59,14 @@ void writeFile(const QString &path, const QByteArray &bytes = "x") {
     f.write(bytes);
 }
 
-class ObjectStorageActionsTest : public testenv::KeyFilesTest {
+class ObjectStorageActionsTest : public testos::ObjectStorageFixture {
 protected:
     void SetUp() override {
-        testenv::KeyFilesTest::SetUp();
-        ASSERT_TRUE(home.isValid() && local.isValid());
-        oldHome = qgetenv("HOME");
-        qputenv("HOME", home.path().toUtf8());
-        registry = buildStoreRegistry();
-        was = AppStrings::language();
-        AppStrings::setLanguage("en");
-        if (const auto s = testenv::server("MOTO")) moto = *s;
-    }
-    void TearDown() override {
-        screen.reset();
-        registry.reset();
-        AppStrings::setLanguage(was);
-        qputenv("HOME", oldHome);
-        if (AppTheme::isDark()) AppTheme::apply(false);
-        testenv::KeyFilesTest::TearDown();
-    }
-    S3Profile account(const QString &endpoint, const QString &bucket) {
-        S3Profile p = S3Profile::create();
-        p.label = "Moto";
-        p.provider = S3Provider::minio;
-        p.endpoint = endpoint;
-        p.region = "us-east-1";
-        p.accessKeyId = "test";
-        p.secretAccessKey = "test";
-        p.pathStyle = true;
-        p.defaultBucket = bucket;
-        return p;
-    }
-    QString motoUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(moto ? moto->port : 1); }
-    QString freshBucket() {
-        S3Client seed(account(motoUrl(), {}));
-        const QString b = QStringLiteral("wf-act-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        await(seed.createBucket(b));
-        return b;
-    }
-    void put(const QString &bucket, const QStringList &keys) {
-        S3Client seed(account(motoUrl(), {}));
-        for (const QString &k : keys) await(seed.putBytes(bucket, k));
+        testos::ObjectStorageFixture::SetUp();
+        ASSERT_TRUE(local.isValid());
     }
     QStringList everyKey(const QString &bucket, const QString &prefix = {}) {
-        S3Client seed(account(motoUrl(), {}));
+        S3Client seed(account("seed"));
         QStringList out = keysIn(await(seed.listAll(bucket, prefix, true)));
         out.sort();
         return out;
@@ -110,10 +74,9 @@ protected:
     // The screen with its one saved account on `endpoint` selected and `bucket` open, its local
     // folder `local`.
     void openOn(const QString &endpoint, const QString &bucket) {
-        S3ProfileProvider &store = stores<S3ProfileProvider>();
-        await(store.load());
-        for (const S3Profile &p : store.profiles()) await(store.remove(p.id));
-        await(store.add(account(endpoint, bucket)));
+        await(store().load());
+        for (const S3Profile &p : store().profiles()) await(store().remove(p.id));
+        await(store().add(account("Moto", bucket, endpoint)));
         screen = std::make_unique<ObjectStorageScreen>();
         screen->browser()->listCall = [this](S3Client &c, const QString &b, const QString &prefix,
                                              const std::optional<QString> &token) {
@@ -129,46 +92,10 @@ protected:
     void openMoto(const QString &bucket) { openOn(motoUrl(), bucket); }
     ObjectStorageActions *actions() { return screen->actions(); }
     QList<ObjectStorageTransferPtr> transfers() { return actions()->transfers()->transfers(); }
-    bool settled() {
-        return spinUntil([&] { return !screen->browser()->loading(); }, kActWaitMs);
-    }
-    template <typename T = QDialog> T *dialogNamed(const char *name) {
-        T *found = nullptr;
-        spinUntil([&] { return (found = screen->findChild<T *>(name)) && found->isVisible(); }, 5000);
-        return found;
-    }
-    void answerPrompt(const QString &text) {
-        QDialog *d = dialogNamed("osPrompt");
-        ASSERT_TRUE(d);
-        d->findChild<QLineEdit *>("osPromptField")->setText(text);
-        d->findChild<QPushButton *>("osPromptOk")->click();
-        QCoreApplication::processEvents();
-    }
-    void answerConfirm(bool yes, QString *message = nullptr) {
-        QDialog *d = dialogNamed("osConfirm");
-        ASSERT_TRUE(d);
-        if (message) *message = d->findChild<QLabel *>("osConfirmMessage")->text();
-        if (yes)
-            d->findChild<QPushButton *>("osConfirmYes")->click();
-        else
-            d->reject();
-        QCoreApplication::processEvents();
-    }
 
-    QTemporaryDir home, local;
-    QByteArray oldHome;
-    QString was;
-    std::unique_ptr<StoreRegistry> registry;
-    std::optional<testenv::Server> moto;
-    std::unique_ptr<ObjectStorageScreen> screen;
+    QTemporaryDir local;
     int listings = 0;
 };
-
-#define WF_ACT_NEED_MOTO()                                                                                                       \
-    if (!moto) {                                                                                                                 \
-        if (testenv::onCi()) FAIL() << "test server MOTO is not running";                                                        \
-        GTEST_SKIP() << "test server MOTO is not running";                                                                       \
-    }
 
 } // namespace
 
@@ -211,7 +138,7 @@ TEST(ObjectStorageUploadPairsTest, FoldersFilesAndLinksBecomeKeys) {
 }
 
 TEST_F(ObjectStorageActionsTest, UploadsKeepTheirBucketAndReportEachFile) {
-    WF_ACT_NEED_MOTO();
+    WF_OS_NEED_MOTO();
     const QString first = freshBucket(), second = freshBucket();
     openMoto(first);
     writeFile(local.path() + "/photos/a.jpg", QByteArray(3000, 'a'));
@@ -259,7 +186,7 @@ TEST_F(ObjectStorageActionsTest, UploadsKeepTheirBucketAndReportEachFile) {
 // ---- downloads -----------------------------------------------------------------------------
 
 TEST_F(ObjectStorageActionsTest, DownloadsLandUnderTheFolderTheyStartedIn) {
-    WF_ACT_NEED_MOTO();
+    WF_OS_NEED_MOTO();
     const QString bucket = freshBucket();
     put(bucket, {"a/b/one.txt", "a/b/deep/two.txt", "a/top.txt", "a/other.txt"});
     openMoto(bucket);
@@ -443,7 +370,7 @@ TEST(ObjectStorageMenuTest, MenusAndPropertiesFollowTheEntry) {
 }
 
 TEST_F(ObjectStorageActionsTest, RenameAsksBeforeReplacingAndSendsNothingForTheSameName) {
-    WF_ACT_NEED_MOTO();
+    WF_OS_NEED_MOTO();
     const QString bucket = freshBucket();
     put(bucket, {"d/a.txt", "d/b.txt"});
     openMoto(bucket);
@@ -476,9 +403,9 @@ TEST_F(ObjectStorageActionsTest, RenameAsksBeforeReplacingAndSendsNothingForTheS
 }
 
 TEST_F(ObjectStorageActionsTest, TheMenuSharesCopiesAndShowsProperties) {
-    WF_ACT_NEED_MOTO();
+    WF_OS_NEED_MOTO();
     const QString bucket = freshBucket();
-    S3Client seed(account(motoUrl(), {}));
+    S3Client seed(account("seed"));
     await(seed.putBytes(bucket, "p/shared.json"));
     openMoto(bucket);
     screen->browser()->enterPrefix("p/");
@@ -527,7 +454,7 @@ TEST_F(ObjectStorageActionsTest, TheMenuSharesCopiesAndShowsProperties) {
 }
 
 TEST_F(ObjectStorageActionsTest, DeletesKeepToTheirBucketAndTakeNestedMarkers) {
-    WF_ACT_NEED_MOTO();
+    WF_OS_NEED_MOTO();
     const QString bucket = freshBucket(), other = freshBucket();
     put(bucket, {"f/", "f/one.txt", "f/empty/", "f/deep/two.txt", "keep.txt", "gone.txt"});
     put(other, {"f/", "f/one.txt", "gone.txt"});
@@ -547,13 +474,13 @@ TEST_F(ObjectStorageActionsTest, DeletesKeepToTheirBucketAndTakeNestedMarkers) {
 }
 
 TEST_F(ObjectStorageActionsTest, NewFoldersAndBucketsAreMadeAndOpened) {
-    WF_ACT_NEED_MOTO();
+    WF_OS_NEED_MOTO();
     const QString bucket = freshBucket();
     openMoto(bucket);
     actions()->newRemoteFolder();
     answerPrompt("  x ");
     ASSERT_TRUE(spinUntil([&] { return everyKey(bucket) == QStringList{"x/"}; }, kActWaitMs));
-    S3Client seed(account(motoUrl(), {}));
+    S3Client seed(account("seed"));
     EXPECT_EQ(await(seed.head(bucket, "x/")).value("content-type"), "application/x-directory");
 
     const QString made = QStringLiteral("wf-new-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
@@ -570,7 +497,7 @@ TEST_F(ObjectStorageActionsTest, NewFoldersAndBucketsAreMadeAndOpened) {
 // The bar expanded during transfers, light and dark (by hand: WF_SCREENSHOT=/tmp/x.png).
 TEST_F(ObjectStorageActionsTest, Screenshots) {
     if (!qEnvironmentVariableIsSet("WF_SCREENSHOT")) GTEST_SKIP() << "WF_SCREENSHOT not set";
-    WF_ACT_NEED_MOTO();
+    WF_OS_NEED_MOTO();
     const QString bucket = freshBucket();
     put(bucket, {"docs/readme.md", "images/logo.png", "notes.txt"});
     for (int i = 0; i < 6; ++i) writeFile(local.path() + QStringLiteral("/upload-%1.bin").arg(i), QByteArray(200000, 'x'));

@@ -32,6 +32,7 @@
 #include "presentation/widgets/kit/toggle_switch.h"
 #include "presentation/widgets/unsaved_changes.h"
 #include "support/await.h"
+#include "support/object_storage_fixture.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
@@ -41,7 +42,7 @@ namespace {
 using testawait::await;
 using testawait::spinUntil;
 
-constexpr int kOsWaitMs = 30000;
+constexpr int kOsWaitMs = testos::kWaitMs;
 
 // A keychain that can keep nothing: the account list cannot be protected, so it is not written.
 class OsNoKeychain : public KeychainBackend {
@@ -52,39 +53,8 @@ public:
     QFuture<void> remove(const QString &) override { return async::ready(); }
 };
 
-class ObjectStorageScreenTest : public testenv::KeyFilesTest {
+class ObjectStorageScreenTest : public testos::ObjectStorageFixture {
 protected:
-    void SetUp() override {
-        testenv::KeyFilesTest::SetUp();
-        ASSERT_TRUE(home.isValid());
-        oldHome = qgetenv("HOME");
-        qputenv("HOME", home.path().toUtf8());
-        registry = buildStoreRegistry();
-        was = AppStrings::language();
-        AppStrings::setLanguage("en");
-        if (const auto s = testenv::server("MOTO")) moto = *s;
-    }
-    void TearDown() override {
-        screen.reset();
-        registry.reset();
-        AppStrings::setLanguage(was);
-        qputenv("HOME", oldHome);
-        if (AppTheme::isDark()) AppTheme::apply(false);
-        testenv::KeyFilesTest::TearDown();
-    }
-    S3ProfileProvider &store() { return stores<S3ProfileProvider>(); }
-    S3Profile account(const QString &label, const QString &bucket = {}) {
-        S3Profile p = S3Profile::create();
-        p.label = label;
-        p.provider = S3Provider::minio;
-        p.endpoint = QStringLiteral("http://127.0.0.1:%1").arg(moto ? moto->port : 1);
-        p.region = "us-east-1";
-        p.accessKeyId = "test";
-        p.secretAccessKey = "test";
-        p.pathStyle = true;
-        p.defaultBucket = bucket;
-        return p;
-    }
     void openScreen() {
         await(store().load());
         screen = std::make_unique<ObjectStorageScreen>();
@@ -92,48 +62,7 @@ protected:
         screen->show();
         QCoreApplication::processEvents();
     }
-    bool settled() {
-        return spinUntil([&] { return !screen->browser()->loading(); }, kOsWaitMs);
-    }
-    template <typename T = QDialog> T *dialogNamed(const char *name) {
-        T *found = nullptr;
-        spinUntil([&] { return (found = screen->findChild<T *>(name)) && found->isVisible(); }, 5000);
-        return found;
-    }
-    void answerConfirm(bool yes, QString *message = nullptr) {
-        QDialog *d = dialogNamed("osConfirm");
-        ASSERT_TRUE(d);
-        if (message) *message = d->findChild<QLabel *>("osConfirmMessage")->text();
-        if (yes)
-            d->findChild<QPushButton *>("osConfirmYes")->click();
-        else
-            d->reject();
-        QCoreApplication::processEvents();
-    }
-    QString freshBucket() {
-        S3Client seed(account("seed"));
-        const QString b = QStringLiteral("wf-screen-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        await(seed.createBucket(b));
-        return b;
-    }
-    void put(const QString &bucket, const QStringList &keys) {
-        S3Client seed(account("seed"));
-        for (const QString &k : keys) await(seed.putBytes(bucket, k));
-    }
-
-    QTemporaryDir home;
-    QByteArray oldHome;
-    QString was;
-    std::unique_ptr<StoreRegistry> registry;
-    std::optional<testenv::Server> moto;
-    std::unique_ptr<ObjectStorageScreen> screen;
 };
-
-#define WF_OS_NEED_MOTO()                                                                                                        \
-    if (!moto) {                                                                                                                 \
-        if (testenv::onCi()) FAIL() << "test server MOTO is not running";                                                        \
-        GTEST_SKIP() << "test server MOTO is not running";                                                                       \
-    }
 
 } // namespace
 
