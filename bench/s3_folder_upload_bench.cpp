@@ -139,7 +139,6 @@ void FolderUpload(benchmark::State &state) {
 // Ours as a whole program: the screen, its account connected, the folder handed to uploadPaths
 // as a drop would; exits when the series has ended, 1 when any file failed.
 int uploadThroughScreen(const QString &folder, const QString &bucket) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     Preferences::setInstanceFile(g_dir->filePath(QStringLiteral("prefs.ini")));
     const auto registry = buildStoreRegistry();
     ObjectStorageScreen screen;
@@ -161,7 +160,7 @@ int uploadThroughScreen(const QString &folder, const QString &bucket) {
 
 int main(int argc, char **argv) {
     const bool child = argc >= 4 && QByteArray(argv[1]) == "--upload-folder";
-    if (child) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen"); // no window is shown
     QApplication app(argc, argv);
     g_dir = std::make_unique<QTemporaryDir>();
     g_host = qEnvironmentVariable("WF_TEST_MOTO_HOST", QStringLiteral("127.0.0.1"));
