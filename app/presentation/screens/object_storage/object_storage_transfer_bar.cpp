@@ -151,17 +151,23 @@ void ObjectStorageTransferBar::refresh() {
                        cs.onSurfaceVariant, 18);
     m_scroll->setVisible(m_transfers->expanded());
 
-    bool same = m_rows.size() == all.size();
-    for (int i = 0; same && i < all.size(); ++i) same = m_rows[i].transfer == all[i];
-    if (!same) {
+    // New transfers arrive at the front: only their rows are made; any other change rebuilds.
+    const qsizetype added = all.size() - m_rows.size();
+    bool tail = added >= 0;
+    for (qsizetype i = 0; tail && i < m_rows.size(); ++i) tail = m_rows[i].transfer == all[added + i];
+    if (!tail) {
         for (const Row &r : m_rows) delete r.widget;
         m_rows.clear();
-        for (int i = 0; i < all.size(); ++i) {
-            m_rows << makeRow(all[i]);
-            m_rowsLayout->insertWidget(i, m_rows.last().widget);
-        }
     }
-    for (Row &r : m_rows) updateRow(r);
+    const qsizetype fresh = all.size() - m_rows.size();
+    for (qsizetype i = fresh - 1; i >= 0; --i) {
+        m_rows.prepend(makeRow(all[i]));
+        m_rowsLayout->insertWidget(0, m_rows.first().widget);
+        updateRow(m_rows.first());
+    }
+    // A progress chunk or an outcome changes the running rows and the one that just ended.
+    for (Row &r : m_rows)
+        if (r.transfer->status == Status::run || r.status->fullText().isEmpty()) updateRow(r);
     // As high as the rows, at most kListMaxHeight; the rest scrolls.
     m_scroll->setFixedHeight(qMin(kListMaxHeight, int(m_rows.size()) * kRowHeight + 6));
 }
