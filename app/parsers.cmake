@@ -184,6 +184,8 @@ set(WF_PARSER_FILES
   domain/services/redis/redis_value.h
   domain/services/s3/s3_answers.cpp
   domain/services/s3/s3_answers.h
+  domain/services/s3/s3_key_paths.cpp
+  domain/services/s3/s3_key_paths.h
   domain/services/load_tester/load_test_model.cpp
   domain/services/load_tester/load_test_model.h
   domain/services/load_tester/load_test_rules.cpp

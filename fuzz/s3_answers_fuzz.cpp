@@ -27,12 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     default:
         try {
             const QString prefix = (selector & 0x40) ? QStringLiteral("dir/") : QString();
-            const S3Listing l = S3Answers::readListing(body, prefix);
+            const bool keepMarkers = selector & 0x20;
+            const S3Listing l = S3Answers::readListing(body, prefix, keepMarkers);
             bool objects = false;
             for (const S3Entry &e : l.entries) {
                 if (!e.isFolder) {
                     objects = true;
-                    fuzz::require(e.key != prefix && !e.key.endsWith(u'/') && !e.eTag.contains(u'"'));
+                    fuzz::require(e.key != prefix && (keepMarkers || !e.key.endsWith(u'/')) && !e.eTag.contains(u'"'));
                 } else {
                     fuzz::require(!objects); // folders come first
                 }

@@ -149,7 +149,7 @@ QList<S3Bucket> S3Answers::readBuckets(const QByteArray &body) {
     return buckets;
 }
 
-S3Listing S3Answers::readListing(const QByteArray &body, const QString &prefix) {
+S3Listing S3Answers::readListing(const QByteArray &body, const QString &prefix, bool keepMarkers) {
     const Node tree = parseOrThrow(body);
     S3Listing listing;
     QList<const Node *> found;
@@ -167,7 +167,7 @@ S3Listing S3Answers::readListing(const QByteArray &body, const QString &prefix) 
     for (const Node *c : found) {
         S3Entry e;
         e.key = c->childText(QStringLiteral("Key"));
-        if (e.key.isEmpty() || e.key == prefix || e.key.endsWith(QLatin1Char('/'))) continue;
+        if (e.key.isEmpty() || e.key == prefix || (!keepMarkers && e.key.endsWith(QLatin1Char('/')))) continue;
         bool ok = false;
         e.size = c->childText(QStringLiteral("Size")).toLongLong(&ok);
         if (!ok) e.size = 0;

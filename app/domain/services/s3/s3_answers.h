@@ -68,6 +68,7 @@ QString hintFor(const QString &code, int status, const Headers &headers, bool pa
 std::optional<S3Exception> errorOf(int status, const QString &reason, const QByteArray &body, const Headers &headers,
                                    bool pathStyle);
 QList<S3Bucket> readBuckets(const QByteArray &body);
-// prefix: the requested one; its own placeholder and keys ending "/" are left out.
-S3Listing readListing(const QByteArray &body, const QString &prefix);
+// prefix: the requested one; its own placeholder and keys ending "/" are left out, unless
+// keepMarkers, which keeps every other key (folder markers as objects, for a recursive delete).
+S3Listing readListing(const QByteArray &body, const QString &prefix, bool keepMarkers = false);
 } // namespace S3Answers

@@ -278,6 +278,7 @@ void S3Client::_throwIfError(const Answer &answer) const {
 QFuture<S3Client::Answer> S3Client::_send(const QString &method, const QString &bucket, const QString &key,
                                           const SigV4Query &query, const SigV4Headers &headers,
                                           const std::optional<QByteArray> &body) {
+    ++requestsStarted;
     std::exception_ptr error;
     const auto target = targetOrError(bucket, error);
     if (!target) return failedWith<Answer>(error);
@@ -323,27 +324,28 @@ QFuture<void> S3Client::createBucket(const QString &bucket) {
 }
 
 QFuture<S3Listing> S3Client::list(const QString &bucket, const QString &prefix,
-                                  const std::optional<QString> &continuationToken, int maxKeys, bool recursive) {
+                                  const std::optional<QString> &continuationToken, int maxKeys, bool recursive,
+                                  bool keepMarkers) {
     SigV4Query query;
     query.insert(QStringLiteral("list-type"), QStringLiteral("2"));
     query.insert(QStringLiteral("max-keys"), QString::number(maxKeys));
     if (!prefix.isEmpty()) query.insert(QStringLiteral("prefix"), prefix);
     if (!recursive) query.insert(QStringLiteral("delimiter"), QStringLiteral("/"));
     if (continuationToken) query.insert(QStringLiteral("continuation-token"), *continuationToken);
-    return _send(QStringLiteral("GET"), bucket, {}, query).then(this, [prefix](const Answer &a) {
-        return S3Answers::readListing(a.body, prefix);
+    return _send(QStringLiteral("GET"), bucket, {}, query).then(this, [prefix, keepMarkers](const Answer &a) {
+        return S3Answers::readListing(a.body, prefix, keepMarkers);
     });
 }
 
-void S3Client::listPages(const QString &bucket, const QString &prefix, std::optional<QString> token,
+void S3Client::listPages(const QString &bucket, const QString &prefix, bool keepMarkers, std::optional<QString> token,
                          std::shared_ptr<QList<S3Entry>> entries, std::shared_ptr<QPromise<QList<S3Entry>>> promise) {
-    const QFuture<S3Listing> page = list(bucket, prefix, token, 1000, true);
-    async::ended(page).then(this, [this, page, bucket, prefix, entries, promise] {
+    const QFuture<S3Listing> page = list(bucket, prefix, token, 1000, true, keepMarkers);
+    async::ended(page).then(this, [this, page, bucket, prefix, keepMarkers, entries, promise] {
         try {
             const S3Listing listing = endedValue(page);
             *entries << listing.entries;
             if (listing.nextToken) {
-                listPages(bucket, prefix, listing.nextToken, entries, promise);
+                listPages(bucket, prefix, keepMarkers, listing.nextToken, entries, promise);
                 return;
             }
             promise->addResult(*entries);
@@ -354,9 +356,9 @@ void S3Client::listPages(const QString &bucket, const QString &prefix, std::opti
     });
 }
 
-QFuture<QList<S3Entry>> S3Client::listAll(const QString &bucket, const QString &prefix) {
+QFuture<QList<S3Entry>> S3Client::listAll(const QString &bucket, const QString &prefix, bool keepMarkers) {
     auto promise = async::startedPromise<QList<S3Entry>>();
-    listPages(bucket, prefix, std::nullopt, std::make_shared<QList<S3Entry>>(), promise);
+    listPages(bucket, prefix, keepMarkers, std::nullopt, std::make_shared<QList<S3Entry>>(), promise);
     return promise->future();
 }
 
@@ -446,6 +448,7 @@ QFuture<QString> S3Client::testConnection() {
 
 QFuture<void> S3Client::upload(const QString &bucket, const QString &key, const QString &localFile,
                                CancelQuery cancelled, Progress progress) {
+    ++requestsStarted;
     std::exception_ptr error;
     const auto target = targetOrError(bucket, error);
     if (!target) return failedWith<void>(error);
@@ -491,6 +494,7 @@ QFuture<void> S3Client::upload(const QString &bucket, const QString &key, const 
 
 QFuture<void> S3Client::download(const QString &bucket, const QString &key, const QString &localPath,
                                  CancelQuery cancelled, Progress progress) {
+    ++requestsStarted;
     std::exception_ptr error;
     const auto target = targetOrError(bucket, error);
     if (!target) return failedWith<void>(error);

@@ -77,8 +77,9 @@ public:
     QFuture<void> createBucket(const QString &bucket);
     QFuture<S3Listing> list(const QString &bucket, const QString &prefix = {},
                             const std::optional<QString> &continuationToken = std::nullopt, int maxKeys = 1000,
-                            bool recursive = false);
-    QFuture<QList<S3Entry>> listAll(const QString &bucket, const QString &prefix);
+                            bool recursive = false, bool keepMarkers = false);
+    // Every object under `prefix`, page after page; keepMarkers keeps folder markers too.
+    QFuture<QList<S3Entry>> listAll(const QString &bucket, const QString &prefix, bool keepMarkers = false);
     QFuture<S3Answers::Headers> head(const QString &bucket, const QString &key);
     QFuture<void> upload(const QString &bucket, const QString &key, const QString &localFile, CancelQuery cancelled,
                          Progress progress);
@@ -113,6 +114,8 @@ public:
     // Test seam: connect to this "host:port" while the request carries the addressed Host.
     QString connectToForTesting;
     int connectTimeoutMs = kConnectTimeoutMs;
+    // Requests started through this client (every kind), for tests that check nothing was sent.
+    int requestsStarted = 0;
     // <= 0: the setting's value.
     int transferTimeoutMsForTesting = 0;
 
@@ -127,7 +130,7 @@ private:
     bool isNetworkError(QNetworkReply *reply) const;
     static Answer answerOf(QNetworkReply *reply, QByteArray body);
     int transferTimeoutMs() const;
-    void listPages(const QString &bucket, const QString &prefix, std::optional<QString> token,
+    void listPages(const QString &bucket, const QString &prefix, bool keepMarkers, std::optional<QString> token,
                    std::shared_ptr<QList<S3Entry>> entries, std::shared_ptr<QPromise<QList<S3Entry>>> promise);
     void getHop(S3DownloadJob *job, const QUrl &url, const SigV4Headers &headers);
 

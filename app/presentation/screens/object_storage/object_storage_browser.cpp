@@ -35,7 +35,7 @@ QFuture<void> ObjectStorageBrowser::connectTo(const S3Profile &profile) {
     const quint64 connection = ++m_connection; // first: the old requests end inside close()
     if (m_client) m_client->close();
     m_profile = profile;
-    m_client = std::make_unique<S3Client>(profile);
+    m_client = std::make_shared<S3Client>(profile);
     clearRemote();
     m_running = 1;
     emit changed();
@@ -130,6 +130,11 @@ QFuture<void> ObjectStorageBrowser::loadRemote(bool append) {
         }
         emit changed();
     });
+}
+
+void ObjectStorageBrowser::setBuckets(QList<S3Bucket> buckets) {
+    m_buckets = std::move(buckets);
+    emit changed();
 }
 
 void ObjectStorageBrowser::toggle(const QString &key) {

@@ -31,6 +31,9 @@ public:
 
     const std::optional<S3Profile> &profile() const { return m_profile; }
     S3Client *client() const { return m_client.get(); }
+    // The client for work that keeps to this account after the user switched (transfers, a
+    // bulk delete); a later connection closes it, aborting what it has under way.
+    std::shared_ptr<S3Client> sharedClient() const { return m_client; }
     const QList<S3Bucket> &buckets() const { return m_buckets; }
     const QString &bucketName() const { return m_bucketName; }
     const QString &prefix() const { return m_prefix; }
@@ -52,6 +55,9 @@ public:
     // The first page of the current folder, or the next one with `append`.
     QFuture<void> loadRemote(bool append = false);
 
+    // The bucket list as asked again (after a bucket was made).
+    void setBuckets(QList<S3Bucket> buckets);
+
     void toggle(const QString &key);
     void selectOnly(const QString &key);
     void clearSelection();
@@ -71,7 +77,7 @@ private:
     void ended(quint64 connection);
 
     std::optional<S3Profile> m_profile;
-    std::unique_ptr<S3Client> m_client;
+    std::shared_ptr<S3Client> m_client;
     quint64 m_connection = 0; // the current connection's number
     QList<S3Bucket> m_buckets;
     QString m_bucketName;

@@ -25,9 +25,11 @@
 #include "core/utils/async.h"
 #include "core/utils/store_registry.h"
 #include "presentation/providers/s3_profile_provider.h"
+#include "presentation/screens/object_storage/object_storage_actions.h"
 #include "presentation/screens/object_storage/object_storage_browser.h"
 #include "presentation/screens/object_storage/object_storage_profile_dialog.h"
 #include "presentation/screens/object_storage/object_storage_rows.h"
+#include "presentation/screens/object_storage/object_storage_transfer_bar.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/buttons.h"
@@ -46,6 +48,14 @@ ObjectStorageScreen::ObjectStorageScreen(QWidget *parent)
     : QWidget(parent), m_browser(new ObjectStorageBrowser(this)), m_store(stores<S3ProfileProvider>()) {
     setObjectName(QStringLiteral("objectStorageScreen"));
     m_shownDark = AppTheme::isDark();
+    m_actions = new ObjectStorageActions(this, this);
+    uploadPaths = [this](const QStringList &paths) { m_actions->uploadPaths(paths); };
+    pickAndUpload = [this] { m_actions->pickAndUpload(); };
+    downloadSelected = [this] { m_actions->downloadSelected(); };
+    deleteSelectedRemote = [this] { m_actions->deleteSelectedRemote(); };
+    newRemoteFolder = [this] { m_actions->newRemoteFolder(); };
+    newBucket = [this] { m_actions->newBucket(); };
+    remoteContextMenu = [this](const QPoint &at) { m_actions->remoteContextMenu(at); };
     build();
     connect(m_browser, &ObjectStorageBrowser::changed, this, [this] { rebuild(); });
     connect(&m_store, &Store::changed, this, [this] { rebuild(); });
@@ -56,6 +66,8 @@ ObjectStorageScreen::ObjectStorageScreen(QWidget *parent)
 }
 
 ObjectStorageScreen::~ObjectStorageScreen() = default; // the browser closes its client
+
+ObjectStorageProfileDialog *ObjectStorageScreen::profileDialog() const { return m_dialog; }
 
 // ---- accounts ----------------------------------------------------------------------------
 
@@ -336,7 +348,7 @@ QWidget *ObjectStorageScreen::emptyAccounts() {
     v->addWidget(Kit::label(tr_("os_no_account"), cs.onSurface, Kit::pt(14), QFont::Bold, page), 0, Qt::AlignHCenter);
     auto *hint = Kit::paragraph(tr_("os_no_account_hint"), cs.onSurfaceVariant, Kit::pt(10), QFont::Normal, page);
     hint->setAlignment(Qt::AlignCenter);
-    hint->setMaximumWidth(420);
+    hint->setFixedWidth(420); // fixed, so the wrapped lines get their height under a centring alignment
     v->addWidget(hint, 0, Qt::AlignHCenter);
     auto *add = Kit::filledButton(cs.primary, QStringLiteral("add"), tr_("os_add_account"), page);
     add->setObjectName(QStringLiteral("osEmptyAdd"));
@@ -357,7 +369,8 @@ void ObjectStorageScreen::build() {
     root->addWidget(Kit::divider(this));
     m_stack = new QStackedWidget(this);
     root->addWidget(m_stack, 1);
-    // The transfer bar of the second share goes below the stack.
+    m_transferBar = new ObjectStorageTransferBar(m_actions->transfers(), this);
+    root->addWidget(m_transferBar);
 
     m_panels = new QWidget(m_stack);
     auto *two = new QHBoxLayout(m_panels);

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "domain/models/s3_profile.h"
+#include "presentation/screens/object_storage/object_storage_actions.h"
 #include "presentation/screens/object_storage/object_storage_support.h"
 
 class QBoxLayout;
@@ -28,30 +29,35 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 class ObjectStorageBrowser;
+class ObjectStorageTransferBar;
 class ObjectStorageProfileDialog;
 class ObjectStorageRowList;
 class S3ProfileProvider;
 
-class ObjectStorageScreen : public QWidget {
+class ObjectStorageScreen : public QWidget, public ObjectStorageActionHost {
     Q_OBJECT
 public:
     explicit ObjectStorageScreen(QWidget *parent = nullptr);
     ~ObjectStorageScreen() override;
 
-    ObjectStorageBrowser *browser() const { return m_browser; }
+    ObjectStorageBrowser *browser() const override { return m_browser; }
+    QWidget *hostWidget() override { return this; }
+    // Transfers and the remote object actions; the hooks below call these.
+    ObjectStorageActions *actions() const { return m_actions; }
+    ObjectStorageTransferBar *transferBar() const { return m_transferBar; }
 
     // Accounts.
     QFuture<void> connectTo(const S3Profile &profile);
     void autoSelectProfile();
     void editProfile(const std::optional<S3Profile> &profile);
     void deleteProfile(const S3Profile &profile);
-    ObjectStorageProfileDialog *profileDialog() const { return m_dialog; }
+    ObjectStorageProfileDialog *profileDialog() const;
 
     // Local panel.
-    const QString &localPath() const { return m_localPath; }
+    const QString &localPath() const override { return m_localPath; }
     const QList<ObjectStorage::LocalEntry> &localEntries() const { return m_localEntries; }
     const QStringList &localSelection() const { return m_localSelection; }
-    void loadLocal();
+    void loadLocal() override;
     void openLocal(const QString &path);
     void localUp();
     void newLocalFolder();
@@ -69,16 +75,17 @@ public:
     // The texts the body shows instead of a list ("" while a list is shown).
     QString remoteMessage() const;
 
-    // Hooks of the second share (transfers and object actions); none: nothing happens.
+    // What the buttons and gestures call: set to the actions by the constructor (tests replace
+    // them to see what is handed over); none: nothing happens.
     std::function<void(const QStringList &paths)> uploadPaths;
     std::function<void()> pickAndUpload, downloadSelected, deleteSelectedRemote, newRemoteFolder, newBucket;
     std::function<void(const QPoint &globalPos)> remoteContextMenu;
 
     // The small dialogs every action asks through; `answered` runs after they close.
     void prompt(const QString &title, const QString &label, std::function<void(std::optional<QString>)> answered,
-                const QString &initial = {});
-    void confirm(const QString &title, const QString &message, std::function<void(bool)> answered);
-    void toast(const QString &text, bool error = false);
+                const QString &initial = {}) override;
+    void confirm(const QString &title, const QString &message, std::function<void(bool)> answered) override;
+    void toast(const QString &text, bool error = false) override;
 
     // Parts the tests reach.
     ObjectStorageRowList *localList() const { return m_localList; }
@@ -107,6 +114,8 @@ private:
     QLineEdit *searchRow(QVBoxLayout *into, const QString &hint);
 
     ObjectStorageBrowser *m_browser;
+    ObjectStorageActions *m_actions = nullptr;
+    ObjectStorageTransferBar *m_transferBar = nullptr;
     S3ProfileProvider &m_store;
     QPointer<ObjectStorageProfileDialog> m_dialog;
     bool m_shownDark = false;

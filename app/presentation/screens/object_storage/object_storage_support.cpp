@@ -190,6 +190,33 @@ QString deleteQuestion(int count) {
     return tr_("os_delete_confirm") + QLatin1Char(' ') + QString::number(count) + QStringLiteral(" item?");
 }
 
+namespace {
+void osCollectFolder(const QString &folder, const QString &keyBase, QList<QPair<QString, QString>> &into) {
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo &e : entries) {
+        if (e.isSymLink()) continue;
+        if (e.isDir())
+            osCollectFolder(e.filePath(), keyBase + e.fileName() + QLatin1Char('/'), into);
+        else if (e.isFile())
+            into.append({e.filePath(), keyBase + e.fileName()});
+    }
+}
+} // namespace
+
+QList<QPair<QString, QString>> uploadPairs(const QStringList &paths, const QString &prefix) {
+    QList<QPair<QString, QString>> pairs;
+    for (const QString &path : paths) {
+        const QFileInfo info(path); // links followed
+        const QString base = QFileInfo(QDir::cleanPath(path)).fileName();
+        if (info.isDir())
+            osCollectFolder(info.filePath(), prefix + base + QLatin1Char('/'), pairs);
+        else if (info.isFile())
+            pairs.append({info.filePath(), prefix + base});
+    }
+    return pairs;
+}
+
 QString parentPrefix(const QString &prefix) {
     if (prefix.isEmpty()) return {};
     const QString rest = prefix.left(prefix.size() - 1);

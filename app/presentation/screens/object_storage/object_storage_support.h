@@ -57,6 +57,12 @@ void deleteLocal(const QStringList &paths);
 // "Delete 3 item?" in the current language's words.
 QString deleteQuestion(int count);
 
+// What an upload of `paths` sends, path by path, links followed for the paths themselves: a file
+// as `prefix` + its base name; a folder as every regular file below it (links not followed, by
+// name at each level) keyed `prefix` + the folder's name + "/" + the relative path with "/"
+// separators; anything else skipped. Pairs of (local file, key).
+QList<QPair<QString, QString>> uploadPairs(const QStringList &paths, const QString &prefix);
+
 // The folder above `prefix` ("a/b/" → "a/", "a/" → "").
 QString parentPrefix(const QString &prefix);
 // The breadcrumb: the bucket entering "", then each segment entering the segments up to it.

@@ -112,6 +112,11 @@ TEST(S3AnswersTest, ListingsAndBucketsAreReadByLocalName) {
     EXPECT_EQ(l.entries[1].lastModified, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC));
     EXPECT_EQ(l.entries[2].size, 0);
     EXPECT_FALSE(l.entries[2].lastModified.has_value());
+    // With the markers kept (a recursive delete), the nested marker d/x/ is listed; the
+    // prefix's own placeholder still is not.
+    QStringList kept;
+    for (const S3Entry &e : S3Answers::readListing(page, "d/", true).entries) kept << e.key;
+    EXPECT_EQ(kept, (QStringList{"d/s/", "d/a", "d/x/", "d/b"}));
 
     const auto buckets = S3Answers::readBuckets(
         "<ListAllMyBucketsResult xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\"><Buckets><Bucket><Name>a</Name>"

@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -12,9 +13,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdio>
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/async.h"
 #include "core/utils/store_registry.h"
 #include "domain/services/security/secure_store.h"
 #include "platform/keychain.h"
@@ -28,6 +32,7 @@
 #include "presentation/widgets/kit/toggle_switch.h"
 #include "presentation/widgets/unsaved_changes.h"
 #include "support/await.h"
+#include "support/object_storage_fixture.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
@@ -37,7 +42,7 @@ namespace {
 using testawait::await;
 using testawait::spinUntil;
 
-constexpr int kOsWaitMs = 30000;
+constexpr int kOsWaitMs = testos::kWaitMs;
 
 // A keychain that can keep nothing: the account list cannot be protected, so it is not written.
 class OsNoKeychain : public KeychainBackend {
@@ -48,39 +53,8 @@ public:
     QFuture<void> remove(const QString &) override { return async::ready(); }
 };
 
-class ObjectStorageScreenTest : public testenv::KeyFilesTest {
+class ObjectStorageScreenTest : public testos::ObjectStorageFixture {
 protected:
-    void SetUp() override {
-        testenv::KeyFilesTest::SetUp();
-        ASSERT_TRUE(home.isValid());
-        oldHome = qgetenv("HOME");
-        qputenv("HOME", home.path().toUtf8());
-        registry = buildStoreRegistry();
-        was = AppStrings::language();
-        AppStrings::setLanguage("en");
-        if (const auto s = testenv::server("MOTO")) moto = *s;
-    }
-    void TearDown() override {
-        screen.reset();
-        registry.reset();
-        AppStrings::setLanguage(was);
-        qputenv("HOME", oldHome);
-        if (AppTheme::isDark()) AppTheme::apply(false);
-        testenv::KeyFilesTest::TearDown();
-    }
-    S3ProfileProvider &store() { return stores<S3ProfileProvider>(); }
-    S3Profile account(const QString &label, const QString &bucket = {}) {
-        S3Profile p = S3Profile::create();
-        p.label = label;
-        p.provider = S3Provider::minio;
-        p.endpoint = QStringLiteral("http://127.0.0.1:%1").arg(moto ? moto->port : 1);
-        p.region = "us-east-1";
-        p.accessKeyId = "test";
-        p.secretAccessKey = "test";
-        p.pathStyle = true;
-        p.defaultBucket = bucket;
-        return p;
-    }
     void openScreen() {
         await(store().load());
         screen = std::make_unique<ObjectStorageScreen>();
@@ -88,48 +62,7 @@ protected:
         screen->show();
         QCoreApplication::processEvents();
     }
-    bool settled() {
-        return spinUntil([&] { return !screen->browser()->loading(); }, kOsWaitMs);
-    }
-    template <typename T = QDialog> T *dialogNamed(const char *name) {
-        T *found = nullptr;
-        spinUntil([&] { return (found = screen->findChild<T *>(name)) && found->isVisible(); }, 5000);
-        return found;
-    }
-    void answerConfirm(bool yes, QString *message = nullptr) {
-        QDialog *d = dialogNamed("osConfirm");
-        ASSERT_TRUE(d);
-        if (message) *message = d->findChild<QLabel *>("osConfirmMessage")->text();
-        if (yes)
-            d->findChild<QPushButton *>("osConfirmYes")->click();
-        else
-            d->reject();
-        QCoreApplication::processEvents();
-    }
-    QString freshBucket() {
-        S3Client seed(account("seed"));
-        const QString b = QStringLiteral("wf-screen-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        await(seed.createBucket(b));
-        return b;
-    }
-    void put(const QString &bucket, const QStringList &keys) {
-        S3Client seed(account("seed"));
-        for (const QString &k : keys) await(seed.putBytes(bucket, k));
-    }
-
-    QTemporaryDir home;
-    QByteArray oldHome;
-    QString was;
-    std::unique_ptr<StoreRegistry> registry;
-    std::optional<testenv::Server> moto;
-    std::unique_ptr<ObjectStorageScreen> screen;
 };
-
-#define WF_OS_NEED_MOTO()                                                                                                        \
-    if (!moto) {                                                                                                                 \
-        if (testenv::onCi()) FAIL() << "test server MOTO is not running";                                                        \
-        GTEST_SKIP() << "test server MOTO is not running";                                                                       \
-    }
 
 } // namespace
 
@@ -377,6 +310,67 @@ TEST_F(ObjectStorageScreenTest, TheRemotePanelBrowsesFiltersAndHandsOver) {
     QCoreApplication::sendEvent(screen->remotePanel(), &drop);
     EXPECT_FALSE(screen->dragging());
     EXPECT_EQ(uploaded, (QStringList{home.path() + "/one", home.path() + "/two"}));
+}
+
+// A folder of 20,000 loaded objects (a fake listing) while the filter is typed into: every
+// keystroke refilters, resorts and redraws the list. The time per key is printed, not asserted
+// (by hand, with WF_SCREENSHOT set, the list is saved after typing).
+TEST_F(ObjectStorageScreenTest, TwentyThousandLoadedEntriesKeepUpWithTyping) {
+    const QString bucket = "big";
+    await(store().add(account("Fake", bucket)));
+    await(store().load());
+    screen = std::make_unique<ObjectStorageScreen>();
+    QList<S3Entry> entries;
+    const QDateTime base = QDateTime::fromSecsSinceEpoch(1714571107);
+    for (int i = 0; i < 20000; ++i) {
+        S3Entry e;
+        e.isFolder = i % 50 == 0;
+        e.key = QStringLiteral("item-%1-%2").arg(i, 5, 10, QLatin1Char('0')).arg(i % 7 ? "log" : "Photo") +
+                (e.isFolder ? QStringLiteral("/") : QStringLiteral(".txt"));
+        e.size = e.isFolder ? 0 : (i * 7919) % 100000;
+        e.lastModified = base.addSecs(-i * 60);
+        entries << e;
+    }
+    screen->browser()->listBucketsCall = [](S3Client &) { return async::ready(QList<S3Bucket>{{"big", std::nullopt}}); };
+    screen->browser()->listCall = [entries](S3Client &, const QString &, const QString &, const std::optional<QString> &) {
+        return async::ready(S3Listing{entries, std::nullopt});
+    };
+    screen->resize(1280, 860);
+    screen->show();
+    ASSERT_TRUE(spinUntil([&] { return screen->browser()->entries().size() == 20000; }, kOsWaitMs));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(screen->remoteList()->rowModel()->rowCount(), 20000);
+
+    QList<qint64> perKey;
+    QElapsedTimer clock;
+    screen->remoteFilter()->setFocus();
+    for (const QChar c : QStringLiteral("0-photo")) {
+        clock.start();
+        QTest::keyClick(screen->remoteFilter(), c.toLatin1());
+        QCoreApplication::processEvents();
+        perKey << clock.elapsed();
+    }
+    clock.start();
+    screen->setRemoteSort(ObjectStorage::SortBy::size, false);
+    QCoreApplication::processEvents();
+    const qint64 sortMs = clock.elapsed();
+    std::sort(perKey.begin(), perKey.end());
+    std::printf("[ 20,000 entries ] per key: median %lld ms, slowest %lld ms; sort by size %lld ms\n",
+                static_cast<long long>(perKey[perKey.size() / 2]), static_cast<long long>(perKey.last()),
+                static_cast<long long>(sortMs));
+
+    EXPECT_EQ(screen->remoteFilter()->text(), "0-photo");
+    const auto shown = screen->shownRemoteEntries();
+    ASSERT_FALSE(shown.isEmpty());
+    bool files = false;
+    for (const S3Entry &e : shown) {
+        EXPECT_TRUE(e.key.toLower().contains("0-photo")) << e.key.toStdString();
+        if (!e.isFolder) files = true;
+        else EXPECT_FALSE(files) << "folders first: " << e.key.toStdString();
+    }
+    EXPECT_EQ(screen->remoteList()->rowModel()->rowCount(), shown.size());
+    if (qEnvironmentVariableIsSet("WF_SCREENSHOT"))
+        screen->grab().save(qEnvironmentVariable("WF_SCREENSHOT").replace(".png", "-20000.png"));
 }
 
 // Both panels with a bucket open and the dialog, light and dark (by hand: WF_SCREENSHOT=/tmp/x.png).
