@@ -114,8 +114,11 @@ BENCH_PACKAGES=(
   libglib2.0-bin
   # the port scan benchmark's peer (connect scans)
   nmap
-  # the diagram editor benchmark's peers (auto layout, document text)
+  # the diagram editor benchmark's peers (auto layout, document text); dot also draws the ERD
+  # viewer benchmark's picture
   graphviz
+  # the ERD viewer benchmark's peer (the schema as a dot file)
+  postgresql-autodoc
   # the disk-usage index benchmark's peers
   ncdu gdu
   # the CSV viewer benchmark's peer (mlr)
