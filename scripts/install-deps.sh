@@ -118,6 +118,8 @@ BENCH_PACKAGES=(
   graphviz
   # the disk-usage index benchmark's peers
   ncdu gdu
+  # the table transfer benchmark's peer (MariaDB to PostgreSQL)
+  pgloader
 )
 # npm comes with nodejs where that is not Debian's own build; Debian's npm would replace it.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
