@@ -123,6 +123,8 @@ BENCH_PACKAGES=(
   ncdu gdu
   # the CSV viewer benchmark's peer (mlr)
   miller
+  # the table transfer benchmark's peer (MariaDB to PostgreSQL)
+  pgloader
 )
 # npm comes with nodejs where that is not Debian's own build; Debian's npm would replace it.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
