@@ -1043,22 +1043,29 @@ QFuture<Rows> PostgreSQLSession::getForeignKeys(const QString &database, const Q
             "WHEN 'd' THEN 'SET DEFAULT' END");
         const QString sql =
             QStringLiteral("SELECT con.conname AS fk_name, a.attname AS column_name, rt.relname AS ref_table, "
-                           "ra.attname AS ref_column, ") +
+                           "rn.nspname AS ref_schema, ra.attname AS ref_column, ") +
             action.arg(QStringLiteral("con.confdeltype")) + QStringLiteral(" AS on_delete, ") +
             action.arg(QStringLiteral("con.confupdtype")) +
             QStringLiteral(" AS on_update FROM pg_constraint con JOIN pg_class t ON t.oid = con.conrelid JOIN "
-                           "pg_namespace n ON n.oid = t.relnamespace JOIN pg_class rt ON rt.oid = con.confrelid CROSS "
+                           "pg_namespace n ON n.oid = t.relnamespace JOIN pg_class rt ON rt.oid = con.confrelid JOIN "
+                           "pg_namespace rn ON rn.oid = rt.relnamespace CROSS "
                            "JOIN LATERAL unnest(con.conkey, con.confkey) WITH ORDINALITY AS k(col, refcol, pos) JOIN "
                            "pg_attribute a ON a.attrelid = con.conrelid AND a.attnum = k.col JOIN pg_attribute ra ON "
                            "ra.attrelid = con.confrelid AND ra.attnum = k.refcol WHERE con.contype = 'f' AND n.nspname "
                            "= $1 AND t.relname = $2 ORDER BY con.conname, k.pos");
-        for (const Row &r : rowsOn(c, sql, {schema, name}, m_statementTimeout, m_closing))
+        for (const Row &r : rowsOn(c, sql, {schema, name}, m_statementTimeout, m_closing)) {
+            // A table in another schema is named with it: a bare name reads as the key's own
+            // schema, which may hold a different table of the same name.
+            const QString refSchema = r.textOr("ref_schema");
+            const QString refTable = refSchema == schema ? r.textOr("ref_table")
+                                                         : refSchema + QLatin1Char('.') + r.textOr("ref_table");
             out.append(Row{{F::fk_name, r.textOr("fk_name")},
                            {F::column_name, r.textOr("column_name")},
-                           {F::ref_table, r.textOr("ref_table")},
+                           {F::ref_table, refTable},
                            {F::ref_column, r.textOr("ref_column")},
                            {F::on_delete, r.textOr("on_delete", QString(F::defaultAction))},
                            {F::on_update, r.textOr("on_update", QString(F::defaultAction))}});
+        }
         return out;
     });
 }

@@ -276,8 +276,8 @@ TEST_P(PgServerTest, CatalogueOfOneDatabaseBySchema) {
              return show(await(single.getForeignKeys("sales", "orders")),
                          {"fk_name", "column_name", "ref_table", "ref_column", "on_delete", "on_update"});
          },
-         "fk_name=fk_parent,column_name=a,ref_table=parent,ref_column=x,on_delete=CASCADE,on_update=NO ACTION | "
-         "fk_name=fk_parent,column_name=b,ref_table=parent,ref_column=y,on_delete=CASCADE,on_update=NO ACTION"},
+         "fk_name=fk_parent,column_name=a,ref_table=public.parent,ref_column=x,on_delete=CASCADE,on_update=NO ACTION | "
+         "fk_name=fk_parent,column_name=b,ref_table=public.parent,ref_column=y,on_delete=CASCADE,on_update=NO ACTION"},
         {"getForeignKeys none", [&] { return show(await(single.getForeignKeys("public", "orders")), {"fk_name"}); }, ""},
         {"getTableComment", [&] { return await(single.getTableComment("sales", "orders")); }, "pesanan"},
         {"getTableComment of the public twin", [&] { return await(single.getTableComment("public", "orders")); }, "umum"},

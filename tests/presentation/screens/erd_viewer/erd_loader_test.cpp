@@ -137,6 +137,9 @@ TEST(ErdLoaderPostgres, BrowseAllQualifiesReferencesWithTheTablesSchema) {
     engine->exec(QStringLiteral("CREATE TABLE %1.customers (id INT PRIMARY KEY)").arg(sales));
     engine->exec(QStringLiteral("CREATE TABLE %1.customers (id INT PRIMARY KEY)").arg(billing));
     engine->exec(QStringLiteral("CREATE TABLE %1.orders (id INT PRIMARY KEY, cid INT REFERENCES %1.customers(id))").arg(sales));
+    // The same table name in another schema: the key must be drawn to the schema it names.
+    engine->exec(QStringLiteral("CREATE TABLE %1.invoices (id INT PRIMARY KEY, cid INT REFERENCES %2.customers(id))")
+                     .arg(sales, billing));
 
     auto profile = *engine->profile;
     profile.id = QStringLiteral("p-pg-all");
@@ -151,6 +154,7 @@ TEST(ErdLoaderPostgres, BrowseAllQualifiesReferencesWithTheTablesSchema) {
     EXPECT_TRUE(findTable(loader, sales + ".orders"));
     EXPECT_TRUE(findTable(loader, billing + ".customers"));
     EXPECT_TRUE(loader.relations().contains(_ErdRelation{sales + ".orders", "cid", sales + ".customers", "id"}));
+    EXPECT_TRUE(loader.relations().contains(_ErdRelation{sales + ".invoices", "cid", billing + ".customers", "id"}));
     await(all->dispose());
     engine->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(sales));
     engine->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(billing));
