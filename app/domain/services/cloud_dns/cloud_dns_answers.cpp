@@ -331,24 +331,29 @@ QList<DnsRequest> CloudDnsRules::remove(CloudDnsProvider p, const DomainItem &d,
 QList<DomainItem> CloudDnsRules::domains(CloudDnsProvider p, const DnsAnswer &a) {
     QList<DomainItem> out;
     switch (p) {
-    case CloudDnsProvider::godaddy:
+    case CloudDnsProvider::godaddy: {
         dnsCheckStatus(p, a, false);
-        for (const Json &e : dnsArrayOf(p, dnsParsedAnswer(p, a))) {
+        const Json answerJson = dnsParsedAnswer(p, a);
+        for (const Json &e : dnsArrayOf(p, answerJson)) {
             const Json &o = dnsObjectOf(p, e);
             out.append({dnsNumberOrText(p, o, "domainId").value_or(QString()), dnsTextMember(p, o, "domain").value_or(QString()),
                         dnsTextMember(p, o, "status").value_or(QString()), dnsDateOf(dnsNumberOrText(p, o, "expires"))});
         }
         break;
-    case CloudDnsProvider::cloudflare:
-        for (const Json &e : cloudflareResult(cloudflareChecked(a))) {
+    }
+    case CloudDnsProvider::cloudflare: {
+        const Json answerJson = cloudflareChecked(a);
+        for (const Json &e : cloudflareResult(answerJson)) {
             const Json &o = dnsObjectOf(p, e);
             out.append({dnsRequiredMember(p, o, "id", "a zone"), dnsRequiredMember(p, o, "name", "a zone"),
                         dnsRequiredMember(p, o, "status", "a zone"), QStringLiteral("Auto-renew")});
         }
         break;
-    case CloudDnsProvider::hostinger:
+    }
+    case CloudDnsProvider::hostinger: {
         dnsCheckStatus(p, a, false);
-        for (const Json &e : dnsArrayOf(p, dnsParsedAnswer(p, a))) {
+        const Json answerJson = dnsParsedAnswer(p, a);
+        for (const Json &e : dnsArrayOf(p, answerJson)) {
             const Json &o = dnsObjectOf(p, e);
             const auto name = dnsTextMember(p, o, "domain");
             if (!name) continue;
@@ -357,30 +362,36 @@ QList<DomainItem> CloudDnsRules::domains(CloudDnsProvider p, const DnsAnswer &a)
         }
         break;
     }
+    }
     return out;
 }
 
 QList<DnsEntry> CloudDnsRules::records(CloudDnsProvider p, const DnsAnswer &a) {
     QList<DnsEntry> out;
     switch (p) {
-    case CloudDnsProvider::godaddy:
+    case CloudDnsProvider::godaddy: {
         dnsCheckStatus(p, a, true);
-        for (const Json &e : dnsArrayOf(p, dnsParsedAnswer(p, a))) {
+        const Json answerJson = dnsParsedAnswer(p, a);
+        for (const Json &e : dnsArrayOf(p, answerJson)) {
             const Json &o = dnsObjectOf(p, e);
             out.append({QString(), dnsRequiredMember(p, o, "type", "a record"), dnsRequiredMember(p, o, "name", "a record"),
                         dnsRequiredMember(p, o, "data", "a record"), dnsTtlMember(p, o)});
         }
         break;
-    case CloudDnsProvider::cloudflare:
-        for (const Json &e : cloudflareResult(cloudflareChecked(a))) {
+    }
+    case CloudDnsProvider::cloudflare: {
+        const Json answerJson = cloudflareChecked(a);
+        for (const Json &e : cloudflareResult(answerJson)) {
             const Json &o = dnsObjectOf(p, e);
             out.append({dnsTextMember(p, o, "id").value_or(QString()), dnsRequiredMember(p, o, "type", "a record"),
                         dnsRequiredMember(p, o, "name", "a record"), dnsRequiredMember(p, o, "content", "a record"), dnsTtlMember(p, o)});
         }
         break;
-    case CloudDnsProvider::hostinger:
+    }
+    case CloudDnsProvider::hostinger: {
         dnsCheckStatus(p, a, true);
-        for (const Json &e : dnsArrayOf(p, dnsParsedAnswer(p, a))) {
+        const Json answerJson = dnsParsedAnswer(p, a);
+        for (const Json &e : dnsArrayOf(p, answerJson)) {
             const Json &set = dnsObjectOf(p, e);
             const Json *records = dnsMember(set, "records");
             if (!records) continue;
@@ -396,6 +407,7 @@ QList<DnsEntry> CloudDnsRules::records(CloudDnsProvider p, const DnsAnswer &a) {
             }
         }
         break;
+    }
     }
     return out;
 }

@@ -598,6 +598,10 @@ void CloudDomainScreen::discardUnsavedChanges() {
 
 void CloudDomainScreen::trackDialog(CardDialog *dialog, QString summary, std::function<bool()> typed, std::function<QFuture<bool>()> confirm) {
     m_pending = {dialog, std::move(summary), std::move(typed), std::move(confirm)};
+    // A closed dialog holds nothing, even before it is deleted.
+    connect(dialog, &ModalOverlay::closed, this, [this, dialog] {
+        if (m_pending.dialog == dialog) m_pending = {};
+    });
 }
 
 WF_TOOL_SCREEN(cloud_domain, [](const ToolScreenContext &ctx) -> QWidget * {

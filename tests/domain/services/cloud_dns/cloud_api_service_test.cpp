@@ -100,7 +100,9 @@ TEST_F(CloudApiTest, EveryOperationSendsItsProvidersMethodPathHeadersAndBody) {
         EXPECT_EQ(ex.path, c.path);
         EXPECT_EQ(ex.header("Authorization"), auth[c.kind]);
         for (const auto &[name, value] : c.headers) EXPECT_EQ(ex.header(name), value) << name.constData();
-        if (c.headers.isEmpty()) EXPECT_FALSE(ex.hasHeader("Content-Type"));
+        if (c.headers.isEmpty()) {
+            EXPECT_FALSE(ex.hasHeader("Content-Type"));
+        }
         EXPECT_EQ(ex.body, c.body);
     }
 }

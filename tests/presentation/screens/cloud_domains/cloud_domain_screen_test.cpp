@@ -64,6 +64,7 @@ protected:
     }
     template <typename W = QWidget> W *find(const char *name) const { return screen->findChild<W *>(QString::fromLatin1(name)); }
     template <typename W = QWidget> QList<W *> all(const char *name) const {
+        QCoreApplication::processEvents(); // children added to a shown panel appear on the next turn
         QList<W *> out;
         for (W *w : screen->findChildren<W *>(QString::fromLatin1(name)))
             if (w->isVisibleTo(screen.get())) out << w;
@@ -347,6 +348,7 @@ TEST_F(CloudDomainScreenTest, DeletingAccountsAndTheLongPressThatAsksFirst) {
     EXPECT_EQ(screen->providers().size(), 2);
     EXPECT_EQ(screen->selectedProvider()->id, "a");
     EXPECT_EQ(screen->domains().size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return !dialog("cloudDeleteAccountDialog"); }));
 
     // Deleting the chosen one clears the choice: the domain panel asks for an account again.
     screen->_deleteProvider(screen->providers()[0]);
