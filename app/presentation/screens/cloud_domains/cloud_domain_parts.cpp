@@ -132,7 +132,7 @@ CloudVendorTile::CloudVendorTile(const QString &logo, const QString &label, cons
     setObjectName(QStringLiteral("cloudVendorTile"));
     setCursor(Qt::PointingHandCursor);
     const AppTheme::ColorScheme &c = AppTheme::colors();
-    setStyleSheet(QStringLiteral("QPushButton#cloudVendorTile { background: transparent; border: 1px solid %1; border-radius: 10px; }"
+    setStyleSheet(QStringLiteral("QPushButton#cloudVendorTile { background: transparent; border: 1px solid %1; border-radius: 10px; padding: 0; min-height: 56px; }"
                                  "QPushButton#cloudVendorTile:hover { background: %2; }")
                       .arg(AppTheme::css(cloudAlpha(c.outline, 0.3)), AppTheme::css(cloudAlpha(color, 0.06))));
     auto *row = new QHBoxLayout(this);

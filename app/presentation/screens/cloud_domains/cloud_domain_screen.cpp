@@ -387,7 +387,7 @@ void CloudDomainScreen::fillDomainBody() {
         row->setProperty("chosen", chosen);
         row->setCursor(Qt::PointingHandCursor);
         row->setMinimumHeight(52);
-        row->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 8px; text-align: left; }"
+        row->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 8px; text-align: left; padding: 0; min-height: 50px; }"
                                           "QPushButton:hover { background: %2; }")
                                .arg(AppTheme::css(chosen ? cdsAlpha(c.primary, 0.12) : QColor(Qt::transparent)),
                                     AppTheme::css(cdsAlpha(c.primary, chosen ? 0.16 : 0.06))));
@@ -553,6 +553,7 @@ QWidget *CloudDomainScreen::recordRow(const DnsEntry &entry) {
     menuButton->setIcon(MaterialIcons::icon(QStringLiteral("more_vert"), c.secondaryText, 18));
     menuButton->setAutoRaise(true);
     menuButton->setPopupMode(QToolButton::InstantPopup);
+    menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto *menu = new QMenu(menuButton);
     QAction *edit = menu->addAction(MaterialIcons::icon(QStringLiteral("edit"), c.mainText, 16), QStringLiteral("Edit Record"));
     edit->setObjectName(QStringLiteral("cloudRecordEdit"));
