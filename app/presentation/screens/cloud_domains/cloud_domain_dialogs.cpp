@@ -182,7 +182,7 @@ void CloudDomainScreen::_showAddRecordDialog() {
                          });
     };
     connect(actions.confirm, &QPushButton::clicked, this, [confirm] { confirm(); });
-    trackDialog(dialog, QStringLiteral("DNS record: ") + domain.name, [content] { return !content->text().trimmed().isEmpty(); }, confirm);
+    trackDialog(dialog, QStringLiteral("Add DNS Record · ") + domain.name, [content] { return !content->text().trimmed().isEmpty(); }, confirm);
     dialog->open();
     content->setFocus();
 }
@@ -221,7 +221,7 @@ void CloudDomainScreen::_showEditRecordDialog(const DnsEntry &entry) {
     };
     connect(actions.confirm, &QPushButton::clicked, this, [confirm] { confirm(); });
     trackDialog(
-        dialog, QStringLiteral("DNS record: ") + domain.name,
+        dialog, QStringLiteral("Edit DNS Record · ") + domain.name,
         [entry, name, content, ttl] { return name->text() != entry.name || content->text() != entry.content || ttl->text() != QString::number(entry.ttl); },
         confirm);
     dialog->open();
@@ -342,7 +342,7 @@ void CloudDomainScreen::_showApiKeyForm(const QString &type) {
         return async::ready(true);
     };
     connect(save, &QPushButton::clicked, dialog, [confirm] { confirm(); });
-    trackDialog(dialog, QStringLiteral("Cloud account: ") + CloudKinds::label(type),
+    trackDialog(dialog, tr_("clouddom_add_cloud_account") + QStringLiteral(" · ") + CloudKinds::label(type),
                 [label, credential, prefill] { return label->text() != prefill || !credential->toPlainText().isEmpty(); }, confirm);
     dialog->open();
     credential->setFocus();
