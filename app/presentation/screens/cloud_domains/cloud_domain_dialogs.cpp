@@ -98,6 +98,12 @@ CddActions cddActions(CardDialog *dialog, const QString &confirmLabel, const QCo
     return {cancel, confirm, spinner, confirmLabel};
 }
 
+// The title in the text colour with its icon in `iconColor`.
+void cddTitle(CardDialog *dialog, const QString &icon, const QString &title, const QColor &iconColor) {
+    QHBoxLayout *row = dialog->setTitle(icon, title);
+    if (auto *glyph = qobject_cast<QLabel *>(row->itemAt(0)->widget())) Kit::setIcon(glyph, icon, iconColor, 22);
+}
+
 QLabel *cddError(CardDialog *dialog) {
     auto *error = Kit::paragraph(QString(), kRecordRed, 11);
     error->setObjectName(QStringLiteral("cloudDialogError"));
@@ -272,7 +278,7 @@ void CloudDomainScreen::_confirmDeleteRecord(const DnsEntry &entry) {
 void CloudDomainScreen::_showAddProvider() {
     const AppTheme::ColorScheme &c = AppTheme::colors();
     auto *dialog = new CardDialog(this, 400, QStringLiteral("cloudAddAccountDialog"));
-    dialog->setTitle(QStringLiteral("cloud_done"), tr_("clouddom_add_cloud_account"), QColor(0x6366F1));
+    cddTitle(dialog, QStringLiteral("cloud_done"), tr_("clouddom_add_cloud_account"), QColor(0x6366F1));
     dialog->content()->addWidget(Kit::label(tr_("clouddom_choose_vendor"), c.secondaryText, 12));
     dialog->content()->addSpacing(8);
     QPointer<CardDialog> guard(dialog);
@@ -300,7 +306,7 @@ void CloudDomainScreen::_showApiKeyForm(const QString &type) {
     const QString prefill = QStringLiteral("My ") + CloudKinds::label(type) + QStringLiteral(" Account");
     auto *dialog = new CardDialog(this, 420, QStringLiteral("cloudApiKeyForm"));
     dialog->setEnterConfirms(false);
-    dialog->setTitle(QStringLiteral("key"), tr_("clouddom_input_api_key"), color);
+    cddTitle(dialog, QStringLiteral("key"), tr_("clouddom_input_api_key"), color);
     auto *kind = Kit::badge(CloudKinds::label(type), color, 12, QFont::Bold, {.tint = 0.10, .radius = 6, .padY = 4, .padX = 10});
     kind->setObjectName(QStringLiteral("cloudKindBadge"));
     auto *kindRow = new QHBoxLayout;
