@@ -91,6 +91,9 @@ set(WF_PARSER_FILES
   domain/services/cleaner/cleaner_scan_cache.h
   domain/services/cleaner/scanner_service.cpp
   domain/services/cleaner/scanner_service.h
+  domain/services/cloud_dns/cloud_dns_answers.cpp
+  domain/services/cloud_dns/cloud_dns_answers.h
+  domain/services/cloud_dns/cloud_dns_records.h
   domain/services/code_editor/code_symbol.h
   domain/services/code_editor/code_symbol_extractor.cpp
   domain/services/code_editor/code_symbol_extractor.h

@@ -36,6 +36,7 @@ TEST_F(ToolScreenRegistryTest, ScreensRegisteredInTheirOwnFilesAreThereAtLoad) {
         {"redis", "RedisClientScreen"},
         {"firebase_manager", "FirebaseManagerScreen"},
         {"diagram", "DiagramEditorScreen"},
+        {"cloud_domain", "CloudDomainScreen"},
         {"no_such_tool", "ToolPlaceholderScreen"},
     };
     for (const Case &c : cases) {
