@@ -594,7 +594,7 @@ void DbiScreen::build() {
     rightCol->setSpacing(0);
     rightCol->addWidget(paneHeader(QStringLiteral("insights"), QStringLiteral("SHOW")));
     m_showMe = new QVBoxLayout;
-    m_showMe->setContentsMargins(4, 6, 4, 6);
+    m_showMe->setContentsMargins(2, 6, 2, 6);
     m_showMe->setSpacing(2);
     rightCol->addLayout(m_showMe);
     rightCol->addStretch(1);
@@ -641,8 +641,8 @@ QWidget *DbiScreen::paneHeader(const QString &icon, const QString &title) {
     auto *strip = new QWidget(this);
     strip->setFixedHeight(34);
     auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(10, 0, 8, 0);
-    row->setSpacing(6);
+    row->setContentsMargins(8, 0, 4, 0);
+    row->setSpacing(4);
     row->addWidget(Kit::iconLabel(icon, c.onSurfaceVariant, 14, strip));
     row->addWidget(Kit::caption(title, c.onSurfaceVariant, 11, QFont::Bold, 0.8, strip));
     row->addStretch(1);
@@ -775,7 +775,9 @@ void DbiScreen::showPillMenu(QWidget *chip, const _PillRef &at, const DbiPill &p
         if (item.danger) {
             auto *wa = new QWidgetAction(menu);
             auto *button = Kit::textButton(item.label);
-            button->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: left; padding: 4px 24px; }").arg(AppTheme::css(kDbiDanger)));
+            button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; text-align: left;"
+                                                 " padding: 5px 20px; } QPushButton:hover { background: %2; }")
+                                      .arg(AppTheme::css(kDbiDanger), AppTheme::css(AppTheme::withOpacity(kDbiDanger, 0.12))));
             Kit::setButtonIcon(button, QStringLiteral("delete"), kDbiDanger);
             connect(button, &QPushButton::clicked, wa, [wa, menu] {
                 wa->trigger();
@@ -822,6 +824,7 @@ QWidget *DbiScreen::filtersRow() {
         cl->addWidget(text);
         auto *close = Kit::iconButton(QStringLiteral("close"), c.onSurfaceVariant, QString(), 14, chip);
         close->setObjectName(QStringLiteral("dbiFilterChipClose"));
+        close->setFixedSize(18, 18);
         connect(close, &QPushButton::clicked, this, [this, i] { _removeFilter(i); });
         cl->addWidget(close);
         chip->setTap([this, i, f] { (void)_editFilter(i, f); });
@@ -980,11 +983,11 @@ void DbiScreen::redrawShowMe() {
         b->setIcon(MaterialIcons::icon(QString::fromLatin1(k.icon), on ? c.primary : c.onSurfaceVariant, 20));
         b->setIconSize(QSize(20, 20));
         b->setFont(Kit::labelFont(10, on ? QFont::Bold : QFont::Normal));
-        b->setText(b->fontMetrics().elidedText(label, Qt::ElideRight, 58));
+        b->setText(b->fontMetrics().elidedText(label, Qt::ElideRight, 64));
         b->setToolTip(label);
         b->setCheckable(true);
         b->setChecked(on);
-        b->setFixedSize(64, 48);
+        b->setFixedSize(68, 48);
         b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; background: %2; color: %3; }")
                              .arg(AppTheme::css(on ? AppTheme::withOpacity(c.primary, 0.6) : QColor(Qt::transparent)),
                                   AppTheme::css(on ? AppTheme::withOpacity(c.primary, 0.14) : QColor(Qt::transparent)),

@@ -296,6 +296,7 @@ TEST_F(DbiScreenTest, Screenshots) {
         heat.columns = {DbiPill::forField(field("region"))};
         heat.rows = {DbiPill::forField(field("sold_on")).copyWith({.datePart = DbiDatePart::month})};
         heat.color = DbiPill::forField(field("amount"));
+        heat.filters = {range};
         apply(heat, DbiChartType::heatmap);
         shot("heatmap", &s);
         apply(heat, DbiChartType::pivotTable);
