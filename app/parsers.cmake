@@ -284,6 +284,8 @@ set(WF_PARSER_FILES
   platform/process_table.h
   presentation/screens/ai_assistant/chat_markdown.cpp
   presentation/screens/ai_assistant/chat_markdown.h
+  presentation/screens/dbi/dbi_shelf_ops.cpp
+  presentation/screens/dbi/dbi_shelf_ops.h
   presentation/screens/diagram_editor/diagram_editor_screen_state.cpp
   presentation/screens/diagram_editor/diagram_editor_screen_state.h
   presentation/screens/diagram_editor/diagram_layout.cpp

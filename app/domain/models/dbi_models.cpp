@@ -255,8 +255,9 @@ QString DbiFilterDef::summary() const {
     case DbiFilterKind::inList:
         return values.isEmpty() ? QStringLiteral("any") : QString::number(values.size()) + QStringLiteral(" dipilih");
     case DbiFilterKind::range:
-        return (rangeMin ? dbi::realText(*rangeMin) : QStringLiteral("\u2212\u221E")) + QStringLiteral(" \u2026 ") +
-               (rangeMax ? dbi::realText(*rangeMax) : QStringLiteral("\u221E"));
+        // An infinite bound reads as none, like an absent one.
+        return (rangeMin && std::isfinite(*rangeMin) ? dbi::realText(*rangeMin) : QStringLiteral("\u2212\u221E")) +
+               QStringLiteral(" \u2026 ") + (rangeMax && std::isfinite(*rangeMax) ? dbi::realText(*rangeMax) : QStringLiteral("\u221E"));
     case DbiFilterKind::dateRange: return dbi::dateRangeSummary(dateStart, dateEnd);
     case DbiFilterKind::topN: return QStringLiteral("Top ") + QString::number(topN);
     }

@@ -158,6 +158,7 @@ TEST(DbiFilterDefTest, SummaryPerKindWithTheExactCharacters) {
          QString::fromUtf8(" \u2192 2024-12-31")},
         {base.copyWith(DbiFilterKind::topN), "Top 10"},
         {base.copyWith(DbiFilterKind::topN, {.topN = 3}), "Top 3"},
+        {base.copyWith(DbiFilterKind::range, {.rangeMin = -INFINITY, .rangeMax = INFINITY}), QString::fromUtf8("\u2212\u221E \u2026 \u221E")},
     };
     for (const auto &c : cases) EXPECT_EQ(c.filter.summary(), c.summary) << c.summary.toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 #include "domain/services/db/engine_dialect.h"
 
@@ -100,8 +101,9 @@ QString DbiSqlBuilder::_whereClause(const DbiShelf &shelf) const {
             }
             break;
         case DbiFilterKind::range:
-            if (f.rangeMin) conditions << column + QStringLiteral(" >= ") + dbi::realText(*f.rangeMin);
-            if (f.rangeMax) conditions << column + QStringLiteral(" <= ") + dbi::realText(*f.rangeMax);
+            // A bound that is not finite is no bound ("col >= nan" is an error on every engine).
+            if (f.rangeMin && std::isfinite(*f.rangeMin)) conditions << column + QStringLiteral(" >= ") + dbi::realText(*f.rangeMin);
+            if (f.rangeMax && std::isfinite(*f.rangeMax)) conditions << column + QStringLiteral(" <= ") + dbi::realText(*f.rangeMax);
             break;
         case DbiFilterKind::dateRange:
             if (f.dateStart && !f.dateStart->isEmpty()) conditions << column + QStringLiteral(" >= ") + m_dialect.lit(*f.dateStart);

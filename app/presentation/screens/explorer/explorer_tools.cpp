@@ -14,6 +14,7 @@
 #include "presentation/screens/db_io/import_wizard.h"
 #include "presentation/screens/explorer/explorer_workspace.h"
 #include "presentation/screens/data_diff/data_diff_screen.h"
+#include "presentation/screens/dbi/dbi_screen.h"
 #include "presentation/screens/db_codegen/db_codegen_screen.h"
 #include "presentation/screens/schema_diff/schema_diff_screen.h"
 #include "presentation/screens/sql_editor/custom_query_screen.h"
@@ -54,12 +55,22 @@ QWidget *sqlNotebookScreen(const SessionPtr &session, const QString &database, c
     return new SqlNotebookScreen(session, database, engine, profileId);
 }
 
-// Placeholders: the tools below are built by their own issues, which replace these bodies.
-
-QWidget *dbiScreen(const SessionPtr &, const QString &database, const std::optional<QString> &table, const QString &,
-                   const QString &) {
-    return placeholder(QStringLiteral("DBI"), database + (table ? QStringLiteral(" · ") + *table : QString()), false);
+QWidget *dbiScreen(const SessionPtr &session, const QString &database, const std::optional<QString> &table, const QString &engine,
+                   const QString &profileId) {
+    auto *screen = new DbiScreen(session, database, table, engine, profileId);
+    // The dashboards are not built yet: their stand-in covers the worksheet until its back arrow.
+    QObject::connect(screen, &DbiScreen::dashboardsRequested, screen, [screen] {
+        auto *page = new ExplorerToolPlaceholder(QStringLiteral("DBI Dashboards"), QString(), false);
+        page->setParent(screen);
+        page->setGeometry(screen->rect());
+        QObject::connect(page, &ExplorerToolPlaceholder::backRequested, page, &QObject::deleteLater);
+        page->show();
+        page->raise();
+    });
+    return screen;
 }
+
+// Placeholders: the tools below are built by their own issues, which replace these bodies.
 
 QWidget *schemaDiffScreen(const ConnectionProfile &profile, const QString &database) { return new SchemaDiffScreen(profile, database); }
 

@@ -1,5 +1,6 @@
 // The statement text of a shelf, character for character: the worked statements, then the
 // engine families, quoting, table names, limits, filters, sorts and the SQLite forms.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "domain/services/dbi/dbi_sql_builder.h"
@@ -131,6 +132,9 @@ TEST(DbiSqlBuilderTest, FormsByEngineQuotingTablesLimitsFiltersAndSorts) {
         {"a tiny bound keeps the exponent form", "MySQL",
          withFilters(dimsOnly, {{.field = number("amount"), .kind = DbiFilterKind::range, .rangeMin = 1e-7}}), "shop", "orders",
          "SELECT `region` AS f0 FROM `shop`.`orders` WHERE `amount` >= 1e-7 GROUP BY `region` LIMIT 5000"},
+        {"a NaN or infinite bound is no bound", "PostgreSQL",
+         withFilters(dimsOnly, {{.field = number("amount"), .kind = DbiFilterKind::range, .rangeMin = -INFINITY, .rangeMax = NAN}}),
+         "public", "orders", "SELECT \"region\" AS f0 FROM \"public\".\"orders\" GROUP BY \"region\" LIMIT 5000"},
     };
     for (const auto &c : cases) EXPECT_EQ(build(c.engine, c.shelf, c.database, c.table), c.sql) << c.what;
 }
