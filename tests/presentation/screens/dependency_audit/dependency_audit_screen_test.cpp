@@ -1,0 +1,1 @@
+namespace dependency_audit_screen_test {}
