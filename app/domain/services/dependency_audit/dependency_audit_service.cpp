@@ -439,10 +439,11 @@ std::optional<Vulnerability> DependencyAuditService::vulnFromAnswer(const QStrin
 // --- the upgrade command ---
 
 bool DependencyAuditService::isPlainName(const QString &name, PkgEcosystem ecosystem) {
-    static const QRegularExpression npmName(QStringLiteral("^(@[a-z0-9][a-z0-9._~-]*/)?[a-z0-9][a-z0-9._~-]*$"));
-    static const QRegularExpression composerName(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]*/[A-Za-z0-9][A-Za-z0-9._-]*$"));
+    // Anchored with \A and \z: "$" would also match before a final newline.
+    static const QRegularExpression npmName(QStringLiteral("\\A(@[a-z0-9][a-z0-9._~-]*/)?[a-z0-9][a-z0-9._~-]*\\z"));
+    static const QRegularExpression composerName(QStringLiteral("\\A[A-Za-z0-9][A-Za-z0-9._-]*/[A-Za-z0-9][A-Za-z0-9._-]*\\z"));
     // Dart identifiers, without "$": the shell would expand it.
-    static const QRegularExpression pubName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    static const QRegularExpression pubName(QStringLiteral("\\A[A-Za-z_][A-Za-z0-9_]*\\z"));
     switch (ecosystem) {
     case PkgEcosystem::npm: return npmName.match(name).hasMatch();
     case PkgEcosystem::composer: return composerName.match(name).hasMatch();

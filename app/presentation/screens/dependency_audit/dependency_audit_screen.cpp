@@ -35,22 +35,22 @@
 
 namespace {
 
-const QString kRecentsKey = QStringLiteral("local_dev_recents");
+const QString kDaRecentsKey = QStringLiteral("local_dev_recents");
 
 // The Material palette shades the audit names.
-const QColor kDeepOrange(0xFF5722);
-const QColor kOrange(0xFF9800);
-const QColor kAmber700(0xFFA000);
-const QColor kAmber800(0xFF8F00);
-const QColor kGreen(0x4CAF50);
-const QColor kRed900(0xB71C1C);
+const QColor kDaDeepOrange(0xFF5722);
+const QColor kDaOrange(0xFF9800);
+const QColor kDaAmber700(0xFFA000);
+const QColor kDaAmber800(0xFF8F00);
+const QColor kDaGreen(0x4CAF50);
+const QColor kDaRed900(0xB71C1C);
 
 QColor daGapColor(VersionGap gap) {
     switch (gap) {
-    case VersionGap::major: return kDeepOrange;
-    case VersionGap::minor: return kOrange;
-    case VersionGap::patch: return kAmber700;
-    case VersionGap::upToDate: return kGreen;
+    case VersionGap::major: return kDaDeepOrange;
+    case VersionGap::minor: return kDaOrange;
+    case VersionGap::patch: return kDaAmber700;
+    case VersionGap::upToDate: return kDaGreen;
     case VersionGap::unknown: break;
     }
     return AppTheme::colors().secondaryText;
@@ -69,10 +69,10 @@ QString daGapWord(VersionGap gap) {
 
 QColor daSeverityColor(const QString &severity) {
     const QString s = severity.toUpper();
-    if (s == QLatin1String("CRITICAL")) return kRed900;
+    if (s == QLatin1String("CRITICAL")) return kDaRed900;
     if (s == QLatin1String("HIGH")) return AppTheme::colors().error;
-    if (s == QLatin1String("MODERATE") || s == QLatin1String("MEDIUM")) return kOrange;
-    if (s == QLatin1String("LOW")) return kAmber800;
+    if (s == QLatin1String("MODERATE") || s == QLatin1String("MEDIUM")) return kDaOrange;
+    if (s == QLatin1String("LOW")) return kDaAmber800;
     return AppTheme::colors().secondaryText;
 }
 
@@ -170,7 +170,7 @@ void DependencyAuditScreen::changeEvent(QEvent *event) {
 // ---- state changes ----
 
 void DependencyAuditScreen::loadProjects() {
-    const QStringList stored = Preferences::instance().getStringList(kRecentsKey).value_or(QStringList());
+    const QStringList stored = Preferences::instance().getStringList(kDaRecentsKey).value_or(QStringList());
     m_projects.clear();
     for (const QString &p : stored)
         if (QFileInfo(p).isDir()) m_projects << p;
@@ -203,9 +203,9 @@ void DependencyAuditScreen::browse() {
         [self](const std::optional<QString> &picked) {
             if (!self || !picked || picked->isEmpty()) return;
             const QString folder = QDir::cleanPath(*picked);
-            const QStringList recents = Preferences::instance().getStringList(kRecentsKey).value_or(QStringList());
+            const QStringList recents = Preferences::instance().getStringList(kDaRecentsKey).value_or(QStringList());
             if (const auto updated = DependencyAuditView::withBrowsedFolder(recents, folder)) {
-                (void)Preferences::instance().setStringList(kRecentsKey, updated->mid(0, 20));
+                (void)Preferences::instance().setStringList(kDaRecentsKey, updated->mid(0, 20));
                 self->m_projects = *updated;
             }
             self->pickProject(folder);
@@ -424,8 +424,8 @@ void DependencyAuditScreen::fillSummary() {
         QColor color;
     } items[] = {
         {"total", "inventory_2", "da_total", int(m_result->deps.size()), c.primary},
-        {"outdated", "update", "da_outdated", m_result->outdated(), kOrange},
-        {"major", "keyboard_double_arrow_up", "da_major", m_result->majorBehind(), kDeepOrange},
+        {"outdated", "update", "da_outdated", m_result->outdated(), kDaOrange},
+        {"major", "keyboard_double_arrow_up", "da_major", m_result->majorBehind(), kDaDeepOrange},
         {"vulnerable", "gpp_maybe", "da_vulnerable", m_result->vulnerable(), c.error},
     };
     for (const auto &item : items) {
@@ -448,9 +448,9 @@ void DependencyAuditScreen::fillSummary() {
     m_summary->addLayout(chips);
     if (!m_result->hasLock) {
         auto *notice = new QHBoxLayout;
-        notice->addWidget(Kit::iconLabel(QStringLiteral("info"), kOrange, 16, this));
+        notice->addWidget(Kit::iconLabel(QStringLiteral("info"), kDaOrange, 16, this));
         const QString lock = m_ecosystem ? PkgEcosystemX::lockFile(*m_ecosystem) : QString();
-        auto *text = Kit::label(AppStrings::of(QStringLiteral("da_no_lock")) + QStringLiteral(" (") + lock + u')', kOrange, Kit::pt(9),
+        auto *text = Kit::label(AppStrings::of(QStringLiteral("da_no_lock")) + QStringLiteral(" (") + lock + u')', kDaOrange, Kit::pt(9),
                                 QFont::Normal, this);
         text->setObjectName(QStringLiteral("daNoLock"));
         text->setWordWrap(true);
@@ -651,7 +651,7 @@ QWidget *DependencyAuditScreen::vulnTile(const Vulnerability &v) {
     });
     head->addWidget(link);
     if (!v.fixedIn.isEmpty()) {
-        auto *fixed = daMono(AppStrings::of(QStringLiteral("da_fixed_in")) + u' ' + v.fixedIn, kGreen);
+        auto *fixed = daMono(AppStrings::of(QStringLiteral("da_fixed_in")) + u' ' + v.fixedIn, kDaGreen);
         fixed->setObjectName(QStringLiteral("daVulnFixed"));
         head->addWidget(fixed);
     }

@@ -307,6 +307,8 @@ TEST(DependencyAuditUpgrade, CommandsReachTheProgramsWordForWord) {
         {"npm hostile names", depsOf(PkgEcosystem::npm, {{"x; rm -rf ~", false}, {"it's", false}, {"$(touch pwned)", true}, {"Upper", false}}),
          "npm install 'x; rm -rf ~@latest' 'it'\\''s@latest' 'Upper@latest'\nnpm install --save-dev '$(touch pwned)@latest'",
          {"npm|install|x; rm -rf ~@latest|it's@latest|Upper@latest", "npm|install|--save-dev|$(touch pwned)@latest"}},
+        {"a trailing newline is not a plain name", depsOf(PkgEcosystem::npm, {{"react\n", false}}), "npm install 'react\n@latest'",
+         {"npm|install|react\n@latest"}},
         {"composer", depsOf(PkgEcosystem::composer, {{"monolog/monolog", false}, {"php-http/client.x", true}}),
          "composer require monolog/monolog php-http/client.x --with-all-dependencies",
          {"composer|require|monolog/monolog|php-http/client.x|--with-all-dependencies"}},
