@@ -559,12 +559,13 @@ QWidget *DependencyAuditScreen::row(const DependencyPtr &dep) {
     nameFont.setWeight(QFont::DemiBold);
     nameLabel->setFont(nameFont);
     Kit::setTextColor(nameLabel, c.mainText);
-    nameBox->addWidget(nameLabel, 1);
+    nameBox->addWidget(nameLabel);
     if (dep->dev) {
         auto *dev = Kit::badge(QStringLiteral("dev"), c.secondaryText, Kit::pt(8), QFont::Medium, {}, line);
         dev->setObjectName(QStringLiteral("daRowDev"));
         nameBox->addWidget(dev);
     }
+    nameBox->addStretch(1);
     l->addLayout(nameBox, 4);
     const VersionGap gap = dep->gap();
     const QColor gapColor = daGapColor(gap);
