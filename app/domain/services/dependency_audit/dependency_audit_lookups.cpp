@@ -132,7 +132,8 @@ QFuture<void> DependencyAuditService::fillLatest(const DependencyList &deps, Pro
     // hold themselves weakly; the pending lookups hold them.
     auto startGroup = std::make_shared<std::function<void()>>();
     *startGroup = [self, run, weak = std::weak_ptr<std::function<void()>>(startGroup)] {
-        if (run->next >= run->deps.size()) return run->promise->finish();
+        // A cancelled call starts no further group.
+        if (run->next >= run->deps.size() || run->promise->isCanceled()) return run->promise->finish();
         const auto strong = weak.lock();
         const qsizetype end = std::min<qsizetype>(run->next + kLookupGroup, run->deps.size());
         run->pendingInGroup = int(end - run->next);
@@ -216,6 +217,7 @@ QFuture<void> DependencyAuditService::fillVulnerabilities(const DependencyList &
     // pending request holds it.
     auto nextDetail = std::make_shared<std::function<void()>>();
     *nextDetail = [self, run, assign, weak = std::weak_ptr<std::function<void()>>(nextDetail)] {
+        if (run->promise->isCanceled()) return run->promise->finish();
         if (run->detail >= std::min<qsizetype>(run->ids.size(), kMaxDetails)) return assign();
         const QString id = run->ids[run->detail++];
         self->_vulnDetail(id).then([run, strong = weak.lock(), id](const std::optional<Vulnerability> &v) {
@@ -225,6 +227,7 @@ QFuture<void> DependencyAuditService::fillVulnerabilities(const DependencyList &
     };
     auto nextChunk = std::make_shared<std::function<void()>>();
     *nextChunk = [self, run, nextDetail, fail, weak = std::weak_ptr<std::function<void()>>(nextChunk)] {
+        if (run->promise->isCanceled()) return run->promise->finish();
         const qsizetype start = run->chunk * kBatchSize;
         if (start >= run->targets.size()) {
             if (run->records.isEmpty()) return run->promise->finish();

@@ -153,7 +153,8 @@ public:
     // bodies that are not JSON objects.
     QFuture<QString> latestVersion(const QString &name, PkgEcosystem ecosystem);
     // Groups of 8, each awaited whole; progress(done, total) once per dependency in finishing
-    // order. Never fails: a failed lookup leaves `latest` empty.
+    // order. Never fails: a failed lookup leaves `latest` empty. Cancelling the returned
+    // future starts no further group (fillVulnerabilities: no further request).
     using Progress = std::function<void(int done, int total)>;
     QFuture<void> fillLatest(const DependencyList &deps, Progress progress);
     // Batches of 100, one after the other; a batch answered with another status than 200 is

@@ -241,14 +241,16 @@ void DependencyAuditScreen::scan() {
         self->m_done = done;
         self->scheduleRefresh();
     };
+    m_running = m_service.fillLatest(deps, progress);
     table_tools::onSettled(
-        this, m_service.fillLatest(deps, progress),
+        this, m_running,
         [self, token, folder, ecosystem, deps] {
             if (!self || !self->scanStillChosen(token, folder, ecosystem)) return;
             self->m_stage = AppStrings::of(QStringLiteral("da_stage_osv"));
             self->refresh();
+            self->m_running = self->m_service.fillVulnerabilities(deps);
             table_tools::onSettled(
-                self, self->m_service.fillVulnerabilities(deps),
+                self, self->m_running,
                 [self, token, folder, ecosystem] {
                     if (self && self->scanStillChosen(token, folder, ecosystem)) self->endScan(token, QString());
                 },
@@ -259,6 +261,14 @@ void DependencyAuditScreen::scan() {
         [self, token, folder, ecosystem](const QString &error) {
             if (self && self->scanStillChosen(token, folder, ecosystem)) self->endScan(token, error);
         });
+}
+
+void DependencyAuditScreen::cancelScan() {
+    if (!m_scanning) return;
+    m_running.cancel();
+    ++m_scanToken; // the cancelled steps' endings are ignored
+    m_scanning = false;
+    refresh();
 }
 
 bool DependencyAuditScreen::scanStillChosen(int token, const QString &folder, PkgEcosystem ecosystem) {
@@ -274,6 +284,7 @@ bool DependencyAuditScreen::scanStillChosen(int token, const QString &folder, Pk
 void DependencyAuditScreen::endScan(int token, const QString &error) {
     if (token != m_scanToken) return;
     m_scanning = false;
+    m_running = QFuture<void>();
     m_error = error;
     m_refreshTimer->stop();
     refresh();
@@ -366,6 +377,10 @@ void DependencyAuditScreen::buildHeader(QVBoxLayout *root) {
     m_scan->setObjectName(QStringLiteral("daScan"));
     connect(m_scan, &QPushButton::clicked, this, [this] { scan(); });
     header->addWidget(m_scan);
+    m_cancel = Kit::textButton(AppStrings::of(QStringLiteral("btn_cancel")), this);
+    m_cancel->setObjectName(QStringLiteral("daCancel"));
+    connect(m_cancel, &QPushButton::clicked, this, [this] { cancelScan(); });
+    header->addWidget(m_cancel);
     root->addLayout(header);
 }
 
@@ -396,6 +411,7 @@ void DependencyAuditScreen::fillHeaderChips() {
                                          : AppStrings::of(QStringLiteral("da_copy_cmd")) + QStringLiteral(" (") +
                                                QString::number(m_selected.size()) + u')');
     m_scan->setEnabled(!m_scanning && m_ecosystem.has_value());
+    m_cancel->setVisible(m_scanning);
     Kit::setButtonIcon(m_scan, m_scanning ? QStringLiteral("hourglass_top") : QStringLiteral("shield"), c.onPrimary);
 }
 

@@ -8,6 +8,7 @@
 // of a scan checks after its wait that its folder and ecosystem are still the chosen ones,
 // and drops itself (its result never shown under another project) when they are not.
 // Nothing is kept but "local_dev_recents"; there is no typed work to lose.
+#include <QFuture>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -42,6 +43,8 @@ public:
     void pickEcosystem(PkgEcosystem ecosystem);
     void browse();
     void scan();
+    // Stops the running scan: no further request, the rows keep what was filled.
+    void cancelScan();
     void copyUpgrade();
     void setFilter(DepAuditFilter filter);
     void setHideDev(bool on);
@@ -78,6 +81,7 @@ private:
     std::optional<AuditResult> m_result;
     bool m_scanning = false;
     int m_scanToken = 0;
+    QFuture<void> m_running; // the lookup step of the running scan
     QString m_stage;
     int m_done = 0;
     int m_total = 0;
@@ -92,6 +96,7 @@ private:
     QHBoxLayout *m_chips = nullptr;
     QPushButton *m_copy = nullptr;
     QPushButton *m_scan = nullptr;
+    QPushButton *m_cancel = nullptr;
     QWidget *m_progress = nullptr;
     QProgressBar *m_bar = nullptr;
     QLabel *m_caption = nullptr;

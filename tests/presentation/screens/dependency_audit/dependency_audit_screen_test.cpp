@@ -350,6 +350,29 @@ TEST_F(DependencyAuditScreenTest, AFolderChangeDuringAScanDropsItsResult) {
     EXPECT_EQ(rowNames(screen), QStringList({"only"}));
 }
 
+TEST_F(DependencyAuditScreenTest, CancellingAScanStopsItsRequestsAndKeepsTheRows) {
+    const QString path = dir.filePath("big");
+    QDir().mkpath(path);
+    QStringList deps;
+    for (int i = 0; i < 40; ++i) deps << QStringLiteral("\"p%1\":\"1.0.0\"").arg(i, 2, 10, QChar('0'));
+    writeFile(path + "/package.json", "{\"dependencies\":{" + deps.join(',').toUtf8() + "}}");
+    (void)Preferences::instance().setStringList("local_dev_recents", {path});
+    registryDelayMs = 100;
+    DependencyAuditScreen screen;
+    screen.scan();
+    auto *cancel = screen.findChild<QPushButton *>("daCancel");
+    EXPECT_TRUE(cancel->isVisibleTo(&screen));
+    ASSERT_TRUE(spinUntil([&] { return server->requests().size() >= 8; }));
+    cancel->click();
+    EXPECT_FALSE(screen.scanning());
+    EXPECT_FALSE(cancel->isVisibleTo(&screen));
+    EXPECT_TRUE(screen.findChild<QPushButton *>("daScan")->isEnabled());
+    QTest::qWait(500); // the first group's answers arrive meanwhile
+    EXPECT_EQ(server->requests().size(), 8); // no further group, no vulnerability query
+    EXPECT_EQ(rowNames(screen).size(), 40);
+    EXPECT_TRUE(screen.errorText().isEmpty());
+}
+
 // By hand: WF_SCREENSHOT=/tmp/x.png gives a result with outdated and vulnerable rows, one of
 // them opened, in both themes.
 TEST_F(DependencyAuditScreenTest, AsShown) {
