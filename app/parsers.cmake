@@ -150,6 +150,9 @@ set(WF_PARSER_FILES
   domain/services/db/sql_dialect.h
   domain/services/db/sqlite_session.cpp
   domain/services/db/sqlite_session.h
+  domain/services/dependency_audit/dependency_audit_lookups.cpp
+  domain/services/dependency_audit/dependency_audit_service.cpp
+  domain/services/dependency_audit/dependency_audit_service.h
   domain/services/docker/docker_answers.cpp
   domain/services/docker/docker_answers.h
   domain/services/git/git_conflict.cpp

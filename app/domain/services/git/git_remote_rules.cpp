@@ -81,7 +81,7 @@ std::optional<std::pair<QString, int>> sshHostOf(const QString &url) {
 
 // ---- environments and scripts ----
 
-QString shellQuote(const QString &word) {
+QString shellQuote(const QString &word) { // called qualified: ADL on QString also finds the global one
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./=:+-]+$"));
     if (plain.match(word).hasMatch()) return word;
     QString q = word;
@@ -91,7 +91,7 @@ QString shellQuote(const QString &word) {
 
 QMap<QString, QString> noPromptEnv(const QString &sshProgram) {
     return {{QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0")},
-            {QStringLiteral("GIT_SSH_COMMAND"), shellQuote(sshProgram) + QStringLiteral(" -o BatchMode=yes") + kRemoteConnectLimit}};
+            {QStringLiteral("GIT_SSH_COMMAND"), GitRemoteRules::shellQuote(sshProgram) + QStringLiteral(" -o BatchMode=yes") + kRemoteConnectLimit}};
 }
 
 QList<std::pair<QString, QString>> askpassEntries(const QString &script, const QString &secret, const QString &user,
@@ -104,7 +104,7 @@ QList<std::pair<QString, QString>> askpassEntries(const QString &script, const Q
             {QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0")},
             {QStringLiteral("GIT_GUI_USER"), user},
             {QStringLiteral("GIT_GUI_PASS"), secret},
-            {QStringLiteral("GIT_SSH_COMMAND"), shellQuote(sshProgram) + kRemoteConnectLimit}};
+            {QStringLiteral("GIT_SSH_COMMAND"), GitRemoteRules::shellQuote(sshProgram) + kRemoteConnectLimit}};
 }
 
 QMap<QString, QString> askpassEnv(const QString &script, const QString &secret, const QString &user,
@@ -132,7 +132,7 @@ QByteArray credentialHelperScript() {
 QStringList oneShotHelperOptions(const QString &script) {
     // "!" runs the helper through the shell: the path is quoted, so a blank in it is harmless.
     return {QStringLiteral("-c"), QStringLiteral("credential.helper="), QStringLiteral("-c"),
-            QStringLiteral("credential.helper=!") + shellQuote(script)};
+            QStringLiteral("credential.helper=!") + GitRemoteRules::shellQuote(script)};
 }
 
 QByteArray sequenceScript() {
