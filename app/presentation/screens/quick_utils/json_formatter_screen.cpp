@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -42,6 +43,18 @@ namespace {
 QLabel *jsonfmtHeaderLabel(const QString &text) {
     return Kit::label(text, AppTheme::colors().secondaryText, Kit::labelFont(Kit::pt(9), QFont::Bold, 1.0));
 }
+
+// One row of the saved list: the whole row loads the snippet on a click.
+class JsonfmtSavedRow : public QFrame {
+public:
+    std::function<void()> onClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        QFrame::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick) onClick();
+    }
+};
 
 QWidget *jsonfmtDialogHost(QWidget *parent) { return parent->window() ? parent->window() : parent; }
 
@@ -144,7 +157,7 @@ JsonFormatterScreen::JsonFormatterScreen(bool embedded, QWidget *parent, std::un
     m_listBadge = Kit::badge(QString(), c.primary, Kit::pt(8), QFont::Bold);
     m_listBadge->setObjectName(QStringLiteral("jsonfmtSavedBadge"));
     listLayout->addWidget(m_listButton);
-    listLayout->addWidget(m_listBadge);
+    listLayout->addWidget(m_listBadge, 0, Qt::AlignVCenter);
     row->addWidget(listHolder);
     connect(m_listButton, &QPushButton::clicked, this, &JsonFormatterScreen::_openSavedListDialog);
     outer->addWidget(bar);
@@ -486,12 +499,10 @@ void JsonFormatterScreen::rebuildSavedList() {
     for (qsizetype i = 0; i < m_saved.size(); ++i) {
         const SavedJson s = m_saved.at(i);
         if (i > 0) m_listRows->addWidget(Kit::divider());
-        auto *row = new QPushButton;
+        auto *row = new JsonfmtSavedRow;
         row->setObjectName(QStringLiteral("jsonfmtSavedRow"));
-        row->setFlat(true);
         row->setCursor(Qt::PointingHandCursor);
-        row->setStyleSheet(QStringLiteral("QPushButton{text-align:left;border:none;padding:0;}QPushButton:hover{background:%1;}")
-                               .arg(AppTheme::css(AppTheme::withOpacity(c.primary, 0.06))));
+        row->setStyleSheet(QStringLiteral("#jsonfmtSavedRow:hover{background:%1;}").arg(AppTheme::css(AppTheme::withOpacity(c.primary, 0.06))));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(8, 8, 8, 8);
         auto *texts = new QVBoxLayout;
@@ -515,10 +526,10 @@ void JsonFormatterScreen::rebuildSavedList() {
         line->addWidget(remove);
         connect(rename, &QPushButton::clicked, this, [this, s] { doRename(s); });
         connect(remove, &QPushButton::clicked, this, [this, s] { doDelete(s); });
-        connect(row, &QPushButton::clicked, this, [this, s] {
+        row->onClick = [this, s] {
             if (m_listDialog) m_listDialog->close();
             loadSnippet(s);
-        });
+        };
         m_listRows->addWidget(row);
     }
     m_listRows->addStretch();

@@ -82,7 +82,7 @@ RegexTesterScreen::RegexTesterScreen(bool embedded, QWidget *parent) : QWidget(p
     m_pattern->setFont(AppTheme::monospaceFont(11));
     m_pattern->setPlaceholderText(QStringLiteral("e.g. ^[a-z0-9_-]{3,16}$"));
     m_pattern->setFrame(false);
-    m_pattern->setStyleSheet(QStringLiteral("background:transparent;color:%1;").arg(AppTheme::css(c.mainText)));
+    m_pattern->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;color:%1;}").arg(AppTheme::css(c.mainText)));
     patternRow->addWidget(m_pattern, 1);
     col->addWidget(patternBox);
 

@@ -270,7 +270,7 @@ TEST_F(JsonFormatterTest, TheListDialogShowsRowsAndLoadsOne) {
     EXPECT_EQ(preview->fullText(), QString(80, 'x') + "…");
     EXPECT_EQ(listRows().first()->findChild<QLabel *>("jsonfmtSavedTime")->text(), "Just now");
     type("{}");
-    qobject_cast<QPushButton *>(listRows().first())->click();
+    QTest::mouseClick(listRows().first(), Qt::LeftButton, {}, QPoint(20, 10));
     EXPECT_EQ(input(), QString(81, 'x'));
     EXPECT_TRUE(QTest::qWaitFor([&] { return listRows().isEmpty(); }, 5000));
 }
