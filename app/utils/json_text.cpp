@@ -254,7 +254,8 @@ ReadError errorAt(const QString &text, const char *fault, qsizetype at) {
     ReadError e;
     e.fault = QString::fromLatin1(fault);
     at = std::clamp<qsizetype>(at, 0, text.size());
-    const qsizetype lineStart = text.lastIndexOf(QLatin1Char('\n'), at - 1) + 1;
+    // lastIndexOf reads a negative start as counted from the end: the first line needs none.
+    const qsizetype lineStart = at == 0 ? 0 : text.lastIndexOf(QLatin1Char('\n'), at - 1) + 1;
     e.line = int(QStringView(text).left(lineStart).count(QLatin1Char('\n'))) + 1;
     e.character = int(at - lineStart) + 1;
     qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);

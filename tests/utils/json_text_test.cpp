@@ -45,6 +45,7 @@ const FormatRow kFormatRows[] = {
     {"bad escape", R"("\x")", Style::Beautify, "", "invalid escape"},
     {"leading zero", "01", Style::Beautify, "", "unexpected character at line 1, character 2"},
     {"NaN refused", "NaN", Style::Beautify, "", "unexpected character"},
+    {"fault at the very start, newlines later", "x\n\n1", Style::Beautify, "", "unexpected character at line 1, character 1\nx\n^"},
 };
 
 } // namespace
