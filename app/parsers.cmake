@@ -354,4 +354,10 @@ set(WF_PARSER_FILES
   services/system/powermetrics_text.h
   utils/image_codec.cpp
   utils/image_codec.h
+  utils/ecma_regexp.cpp
+  utils/ecma_regexp.h
+  utils/json_text.cpp
+  utils/json_text.h
+  domain/services/quick_utils/saved_json.cpp
+  domain/services/quick_utils/saved_json.h
 )

@@ -19,6 +19,7 @@
 #include "presentation/providers/ssh_profile_provider.h"
 #include "presentation/providers/theme_provider.h"
 #include "presentation/screens/diagram_editor/diagram_editor_screen.h"
+#include "presentation/screens/quick_utils/json_formatter_screen.h"
 #include "presentation/screens/shell/active_sessions_block.h"
 #include "presentation/screens/shell/ai_settings_section.h"
 #include "presentation/screens/shell/desktop_home.h"
@@ -96,6 +97,9 @@ TEST_F(HomeScreenTest, CompactWindowsShowOneToolOrTheNormalLayout) {
             if (c.view == "diagram") {
                 // The diagram tool has its own screen now.
                 EXPECT_NE(qobject_cast<DiagramEditorScreen *>(home->layoutWidget()), nullptr);
+            } else if (c.view == "json") {
+                // So has the JSON formatter.
+                EXPECT_NE(qobject_cast<QuickUtils::JsonFormatterScreen *>(home->layoutWidget()), nullptr);
             } else {
                 auto *p = qobject_cast<ToolPlaceholderScreen *>(home->layoutWidget());
                 ASSERT_NE(p, nullptr);
