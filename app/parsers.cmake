@@ -91,6 +91,10 @@ set(WF_PARSER_FILES
   domain/services/cleaner/cleaner_scan_cache.h
   domain/services/cleaner/scanner_service.cpp
   domain/services/cleaner/scanner_service.h
+  domain/services/cloud_sync/cloud_sync_service.cpp
+  domain/services/cloud_sync/cloud_sync_service.h
+  domain/services/cloud_sync/sync_crypto.cpp
+  domain/services/cloud_sync/sync_crypto.h
   domain/services/code_editor/code_symbol.h
   domain/services/code_editor/code_symbol_extractor.cpp
   domain/services/code_editor/code_symbol_extractor.h
