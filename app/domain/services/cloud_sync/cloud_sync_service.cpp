@@ -84,7 +84,11 @@ void CloudSyncService::trustCertificatesForTesting(const QList<QSslCertificate> 
 
 QUrl CloudSyncService::_u(const QString &path) const {
     const QUrl url(m_baseUrl + path, QUrl::StrictMode);
-    if (!url.isValid()) throw SyncException(QStringLiteral("network_error"), QStringLiteral("Alamat server tidak valid: ") + url.errorString());
+    if (!url.isValid()) {
+        // QUrl's text quotes the whole address after "; source was", user and password included.
+        const QString reason = url.errorString().section(QStringLiteral("; source was"), 0, 0);
+        throw SyncException(QStringLiteral("network_error"), QStringLiteral("Alamat server tidak valid: ") + reason);
+    }
     const QString scheme = url.scheme().toLower();
     if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
         throw SyncException(QStringLiteral("network_error"), QStringLiteral("Alamat server harus http:// atau https:// dengan nama host"));

@@ -136,6 +136,7 @@ TEST(CloudSyncServiceTest, AnswersAndFailuresBecomeSyncResults) {
         {"taken name", {}, Op::registration, "username_taken", "That username is taken"},
         {"closed port", {}, Op::health, "network_error", {}, {}, {}, closedPortUrl()},
         {"address that does not parse", {}, Op::login, "network_error", {}, {}, {}, "http://["},
+        {"no password in the failure text", {}, Op::login, "network_error", {}, {}, {}, "http://ana:rahasia@[::1"},
         {"not http", {}, Op::login, "network_error", {}, {}, {}, "ftp://127.0.0.1"},
     };
     for (const Case &c : cases) {
@@ -179,6 +180,7 @@ TEST(CloudSyncServiceTest, AnswersAndFailuresBecomeSyncResults) {
         EXPECT_EQ(out.code, c.code);
         if (!c.message.isNull()) { EXPECT_EQ(out.message, c.message); }
         if (c.code == QLatin1String("network_error")) { EXPECT_FALSE(out.message.isEmpty()) << "the failure's own text"; }
+        EXPECT_FALSE(out.message.contains(QLatin1String("rahasia")) || out.message.contains(kPassword)) << out.message.toStdString();
         if (!c.expectTarget.isEmpty()) { EXPECT_EQ(server.requests().last().rawTarget, c.expectTarget); }
     }
 }
