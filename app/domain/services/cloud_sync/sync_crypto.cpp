@@ -10,6 +10,13 @@ namespace {
 
 [[noreturn]] void syncCryptoFail(const char *what) { throw AppException(QString::fromUtf8(what)); }
 
+// Fetched once: the implicit fetch of EVP_aes_256_gcm() on every init costs more than sealing
+// a small record.
+const EVP_CIPHER *syncGcm() {
+    static EVP_CIPHER *const gcm = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
+    return gcm ? gcm : EVP_aes_256_gcm();
+}
+
 } // namespace
 
 std::optional<QByteArray> SyncCrypto::strictBase64(const QString &text) {
@@ -49,7 +56,7 @@ QMap<QString, QString> SyncCrypto::encrypt(const QString &plaintext) const {
     auto *dst = reinterpret_cast<unsigned char *>(out.data());
     int len = 0;
     int total = 0;
-    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), syncGcm(), nullptr, nullptr, nullptr) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
         EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(m_key.constData()),
                            reinterpret_cast<const unsigned char *>(nonce.constData())) != 1)
@@ -75,7 +82,7 @@ QString SyncCrypto::decrypt(const QString &data, const QString &nonce) const {
     cipher::Context ctx(EVP_CIPHER_CTX_new());
     QByteArray plain(cipherBytes, '\0');
     int len = 0;
-    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), syncGcm(), nullptr, nullptr, nullptr) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
         EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(m_key.constData()),
                            reinterpret_cast<const unsigned char *>(iv->constData())) != 1)
