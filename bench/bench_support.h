@@ -225,6 +225,18 @@ inline ToolRun runTool(const QString &program, const QStringList &args, const QB
     return r;
 }
 
+// Bytes per second of `openssl speed -evp aes-256-gcm` on blocks of this size (decrypting when
+// asked), 0 when it did not run.
+inline double opensslGcmRate(bool decrypt, qint64 blockBytes, int seconds) {
+    QStringList args{"speed"};
+    if (decrypt) args << "-decrypt";
+    args << "-evp" << "aes-256-gcm" << "-bytes" << QString::number(blockBytes) << "-seconds" << QString::number(seconds) << "-mr";
+    const auto run = runTool("openssl", args);
+    for (const QByteArray &line : run.out.split('\n'))
+        if (line.startsWith("+F:")) return line.split(':').value(3).toDouble();
+    return 0;
+}
+
 inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];

@@ -64,16 +64,6 @@ void BM_Reveal1MB(benchmark::State &state) {
     state.SetBytesProcessed(state.iterations() * f.list.toUtf8().size());
 }
 BENCHMARK(BM_Reveal1MB)->Unit(benchmark::kMillisecond);
-// Bytes per second of `openssl speed` on 1 MB blocks, 0 when it did not run.
-double opensslRate(bool decrypt) {
-    QStringList args{"speed"};
-    if (decrypt) args << "-decrypt";
-    args << "-evp" << "aes-256-gcm" << "-bytes" << "1048576" << "-seconds" << "2" << "-mr";
-    const auto run = bench_support::runTool("openssl", args);
-    for (const QByteArray &line : run.out.split('\n'))
-        if (line.startsWith("+F:")) return line.split(':').value(3).toDouble();
-    return 0;
-}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -86,7 +76,7 @@ int main(int argc, char **argv) {
     std::printf("\n%-8s %10s %16s %16s %8s\n", "", "ms", "ours MB/s", "openssl MB/s", "ratio");
     for (const auto &[name, decrypt] : {std::pair{"protect", false}, std::pair{"reveal", true}}) {
         const auto ms = g_ms.find(name);
-        const double cipher = opensslRate(decrypt);
+        const double cipher = bench_support::opensslGcmRate(decrypt, 1048576, 2);
         if (ms == g_ms.end() || ms->second <= 0 || cipher <= 0) {
             std::printf("%-8s n/a\n", name);
             continue;
