@@ -147,6 +147,8 @@ set(WF_PARSER_FILES
   domain/services/db/sql_dialect.h
   domain/services/db/sqlite_session.cpp
   domain/services/db/sqlite_session.h
+  domain/services/deploy/deploy_remote_text.cpp
+  domain/services/deploy/deploy_remote_text.h
   domain/services/docker/docker_answers.cpp
   domain/services/docker/docker_answers.h
   domain/services/git/git_conflict.cpp
