@@ -155,6 +155,16 @@ TEST_F(DeploySessionTest, ConnectsWithAPasswordOrAKeyAndReportsAWrongPassword) {
     EXPECT_FALSE(s->isConnected()); // the failed attempt's client is dropped
 }
 
+TEST_F(DeploySessionTest, ThePasswordAnswersAKeyboardInteractivePrompt) {
+    WF_REQUIRE_SERVER(kbd, "sshd_kbd");
+    EXPECT_EQ(failureTextOf(session(DeployConfig(), profileOf(kbd))->connect()), "");
+    SshProfile wrong = profileOf(kbd);
+    wrong.password = "not-the-password-42";
+    const QString error = failureTextOf(session(DeployConfig(), wrong)->connect());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(error.contains("not-the-password-42")) << error.toStdString();
+}
+
 TEST_F(DeploySessionTest, HostKeysAreAskedAboutOnceAndAChangedKeyIsRefused) {
     EXPECT_EQ(failureTextOf(session(DeployConfig(), profileOf(server))->connect()), "");
     EXPECT_EQ(prompt->questions().size(), 1);
