@@ -28,7 +28,7 @@ Json deployStepsJson(const QList<DeployStep> &steps) {
     return a;
 }
 
-void requireObject(const Json &j) {
+void deployRequireObject(const Json &j) {
     if (!j.is_object()) throw AppException(QStringLiteral("type error: not an object"));
 }
 
@@ -48,7 +48,7 @@ Json DeployStep::toJson() const {
 }
 
 DeployStep DeployStep::fromJson(const Json &j) {
-    requireObject(j);
+    deployRequireObject(j);
     DeployStep s;
     s.label = deployTextOr(j, "label", {});
     s.command = deployTextOr(j, "command", {});
@@ -159,7 +159,7 @@ Json DeployConfig::toJson() const {
 }
 
 DeployConfig DeployConfig::fromJson(const Json &j) {
-    requireObject(j);
+    deployRequireObject(j);
     DeployConfig c;
     c.id = json::strict::requiredText(j, "id");
     c.alias = deployTextOr(j, "alias", c.alias);
@@ -214,7 +214,7 @@ Json DeployRun::toJson() const {
 }
 
 DeployRun DeployRun::fromJson(const Json &j) {
-    requireObject(j);
+    deployRequireObject(j);
     DeployRun r;
     r.id = json::strict::requiredText(j, "id");
     r.configId = deployTextOr(j, "configId", {});

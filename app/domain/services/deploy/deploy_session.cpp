@@ -12,7 +12,6 @@
 #include "domain/services/log_viewer/log_stream.h"
 #include "domain/services/ssh/ssh_client.h"
 
-using DeployRemoteText::quoted;
 
 struct DeploySession::Core {
     mutable QMutex mutex;
@@ -27,7 +26,7 @@ struct DeploySession::Core {
 
 namespace {
 
-const QString kNotConnected = QStringLiteral("SSH belum terkoneksi");
+const QString kDeployNotConnected = QStringLiteral("SSH belum terkoneksi");
 
 // Everything the caller sees happens on the GUI thread, in posting order.
 void deployOnGui(std::function<void()> fn) {
@@ -90,7 +89,7 @@ void deployChunk(const std::shared_ptr<DeployExecState> &st, const QString &text
 QFuture<ExecResult> deployExec(const std::shared_ptr<DeploySession::Core> &core, const QString &command,
                                DeploySession::OnLine onLine) {
     const std::shared_ptr<SshClient> client = core->current();
-    if (!client) return async::failed<ExecResult>(StateError(kNotConnected));
+    if (!client) return async::failed<ExecResult>(StateError(kDeployNotConnected));
     auto st = std::make_shared<DeployExecState>();
     st->onLine = std::move(onLine);
     SshExecOptions options;
@@ -120,7 +119,7 @@ QFuture<ExecResult> deployExec(const std::shared_ptr<DeploySession::Core> &core,
 }
 
 QString deployInProject(const QString &projectPath, const QString &command) {
-    return QStringLiteral("cd ") + quoted(projectPath) + QStringLiteral(" && ") + command;
+    return QStringLiteral("cd ") + DeployRemoteText::quoted(projectPath) + QStringLiteral(" && ") + command;
 }
 
 // A user-written command with the branch put in, or the refusal to run it.
@@ -150,7 +149,7 @@ QFuture<void> DeploySession::connect() {
     std::shared_ptr<SshClient> client;
     {
         QMutexLocker lock(&d->mutex);
-        if (d->disposed) return async::failed(StateError(kNotConnected));
+        if (d->disposed) return async::failed(StateError(kDeployNotConnected));
         if (d->client) return async::ready();
         client = std::make_shared<SshClient>();
         d->client = client;
@@ -218,10 +217,10 @@ QFuture<QList<PreflightResult>> DeploySession::preflight() {
             out << branchCheck(inProject(QStringLiteral("git rev-parse --abbrev-ref HEAD 2>/dev/null")).stdOut.trimmed(), c.branch);
         if (c.preCheckGitClean) out << cleanCheck(inProject(QStringLiteral("git status --porcelain")));
         if (c.preCheckEnvExists)
-            out << envCheck(plain(QStringLiteral("test -f ") + quoted(c.resolvedEnvPath()) + QStringLiteral(" && echo OK || echo MISSING")),
+            out << envCheck(plain(QStringLiteral("test -f ") + DeployRemoteText::quoted(c.resolvedEnvPath()) + QStringLiteral(" && echo OK || echo MISSING")),
                             c.resolvedEnvPath());
         if (c.preCheckDiskSpace)
-            out << diskCheck(plain(QStringLiteral("df -P ") + quoted(c.projectPath) + QStringLiteral(" | tail -1 | awk '{print $5}'")));
+            out << diskCheck(plain(QStringLiteral("df -P ") + DeployRemoteText::quoted(c.projectPath) + QStringLiteral(" | tail -1 | awk '{print $5}'")));
         for (const DeployStep &s : c.preflightCommands) {
             if (!s.enabled || s.command.trimmed().isEmpty()) continue;
             const QString label = s.label.isEmpty() ? s.command : s.label;
@@ -235,7 +234,7 @@ QFuture<QList<PreflightResult>> DeploySession::preflight() {
 }
 
 QFuture<DeployEnvMap> DeploySession::readRemoteEnv() {
-    return exec(QStringLiteral("cat ") + quoted(m_config.resolvedEnvPath()) + QStringLiteral(" 2>/dev/null")).then([](const ExecResult &r) {
+    return exec(QStringLiteral("cat ") + DeployRemoteText::quoted(m_config.resolvedEnvPath()) + QStringLiteral(" 2>/dev/null")).then([](const ExecResult &r) {
         return DeployRemoteText::parseEnv(r.stdOut);
     });
 }
@@ -247,10 +246,10 @@ QFuture<ExecResult> DeploySession::cloneRepo(OnLine onLine) {
     return deployRun<ExecResult>([core = d, c, url, onLine] {
         // "--": a URL from a hosting service that begins with "-" is never read as an option.
         const ExecResult cloned = deployWait(
-            deployExec(core, QStringLiteral("git clone -- ") + quoted(url) + u' ' + quoted(c.projectPath), onLine));
+            deployExec(core, QStringLiteral("git clone -- ") + DeployRemoteText::quoted(url) + u' ' + DeployRemoteText::quoted(c.projectPath), onLine));
         if (cloned.exitCode == 0)
             (void)deployWait(deployExec(
-                core, deployInProject(c.projectPath, QStringLiteral("git checkout ") + quoted(c.branch) + QStringLiteral(" 2>&1")), onLine));
+                core, deployInProject(c.projectPath, QStringLiteral("git checkout ") + DeployRemoteText::quoted(c.branch) + QStringLiteral(" 2>&1")), onLine));
         return cloned;
     });
 }
@@ -274,7 +273,7 @@ QFuture<bool> DeploySession::runPipeline(OnLine onLine, OnStepStart onStepStart,
 QFuture<PreflightResult> DeploySession::healthCheck(OnLine onLine) {
     const QString url = m_config.healthCheckUrl.trimmed();
     if (url.isEmpty()) return async::ready(DeployRemoteText::healthCheck(url, nullptr));
-    return exec(QStringLiteral("curl -s -o /dev/null -w '%{http_code}' --max-time 15 ") + quoted(url), std::move(onLine))
+    return exec(QStringLiteral("curl -s -o /dev/null -w '%{http_code}' --max-time 15 ") + DeployRemoteText::quoted(url), std::move(onLine))
         .then([url](const ExecResult &r) { return DeployRemoteText::healthCheck(url, &r); });
 }
 
@@ -282,7 +281,7 @@ QFuture<ExecResult> DeploySession::rollbackTo(const QString &commit, OnLine onLi
     const DeployConfig c = m_config;
     return deployRun<ExecResult>([core = d, c, commit, onLine] {
         const ExecResult reset =
-            deployWait(deployExec(core, deployInProject(c.projectPath, QStringLiteral("git reset --hard ") + quoted(commit)), onLine));
+            deployWait(deployExec(core, deployInProject(c.projectPath, QStringLiteral("git reset --hard ") + DeployRemoteText::quoted(commit)), onLine));
         if (reset.exitCode != 0) return reset;
         for (const DeployStep &step : c.steps) {
             const QString lower = step.command.toLower();
@@ -303,8 +302,8 @@ QFuture<QString> DeploySession::fetchIncomingDiff() {
     const DeployConfig c = m_config;
     return deployRun<QString>([core = d, c] {
         auto inProject = [&](const QString &command) { return deployWait(deployExec(core, deployInProject(c.projectPath, command), {})); };
-        const QString range = quoted(QStringLiteral("HEAD..origin/") + c.branch);
-        (void)inProject(QStringLiteral("git fetch origin ") + quoted(c.branch) + QStringLiteral(" 2>&1"));
+        const QString range = DeployRemoteText::quoted(QStringLiteral("HEAD..origin/") + c.branch);
+        (void)inProject(QStringLiteral("git fetch origin ") + DeployRemoteText::quoted(c.branch) + QStringLiteral(" 2>&1"));
         const ExecResult log = inProject(QStringLiteral("git log --oneline ") + range + QStringLiteral(" 2>/dev/null | head -40"));
         const ExecResult stat = inProject(QStringLiteral("git diff --stat ") + range + QStringLiteral(" 2>/dev/null | tail -60"));
         return DeployRemoteText::incomingDiff(log.stdOut, stat.stdOut);
