@@ -157,6 +157,8 @@ set(WF_PARSER_FILES
   domain/services/dependency_audit/dependency_audit_lookups.cpp
   domain/services/dependency_audit/dependency_audit_service.cpp
   domain/services/dependency_audit/dependency_audit_service.h
+  domain/services/deploy/deploy_remote_text.cpp
+  domain/services/deploy/deploy_remote_text.h
   domain/services/docker/docker_answers.cpp
   domain/services/docker/docker_answers.h
   domain/services/git/git_conflict.cpp

@@ -10,6 +10,7 @@
 
 #include "core/utils/async.h"
 #include "core/utils/store.h"
+#include "presentation/providers/deploy_provider.h"
 
 #define WF_PLACEHOLDER_STORE(Name, loadName)                                                                                     \
     class Name : public Store {                                                                                                  \
@@ -23,8 +24,6 @@ WF_PLACEHOLDER_STORE(TasksProvider, load)
 WF_PLACEHOLDER_STORE(ProjectProvider, load)
 // Placeholder: remote AI coding sessions.
 WF_PLACEHOLDER_STORE(VibeSessionProvider, load)
-// Placeholder: deploy targets and runs.
-WF_PLACEHOLDER_STORE(DeployProvider, load)
 // Placeholder: notification targets.
 WF_PLACEHOLDER_STORE(NotifyTargetProvider, load)
 
