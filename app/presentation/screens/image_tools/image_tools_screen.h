@@ -174,6 +174,7 @@ private:
     QWidget *m_topBar = nullptr;
     QVBoxLayout *m_topBarLayout = nullptr;
     QWidget *m_toolbar = nullptr;
+    QPushButton *m_openButton = nullptr;
     QPushButton *m_processButton = nullptr;
     QList<QPair<image_editor::Tool, QPushButton *>> m_toolButtons;
     QStackedWidget *m_canvas = nullptr;

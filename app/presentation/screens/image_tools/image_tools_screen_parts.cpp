@@ -135,7 +135,7 @@ public:
         row->setContentsMargins(12, 0, 12, 0);
         row->setSpacing(10);
         if (!item.icon.isEmpty()) row->addWidget(Kit::iconLabel(item.icon, text, 16));
-        auto *label = Kit::label(Kit::buttonText(item.label), text, 13);
+        auto *label = Kit::label(item.label, text, 13);
         label->setObjectName("imgMenuLabel");
         row->addWidget(label, 1);
         if (!item.shortcut.isEmpty()) {
@@ -443,16 +443,18 @@ QWidget *ImageToolsScreen::buildToolbar() {
     auto scroll = Kit::scrollPage(this, "imgToolbarScroll");
     scroll.area->setFixedWidth(kToolbarWidth);
     scroll.area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A short window scrolls the column by wheel; a bar would take most of its 48 pixels.
+    scroll.area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_toolbar = scroll.page;
     m_toolbar->setObjectName("imgToolbar");
     auto *column = new QVBoxLayout(m_toolbar);
-    column->setContentsMargins(6, 8, 6, 8);
+    column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(4);
     auto add = [column](QWidget *w) { column->addWidget(w, 0, Qt::AlignHCenter); };
     auto heading = [&](const char *key) {
         column->addSpacing(4);
         column->addWidget(Kit::divider());
-        auto *l = Kit::label(AppStrings::of(QString::fromLatin1(key)), AppTheme::colors().onSurfaceVariant, 7, QFont::Bold);
+        auto *l = Kit::label(AppStrings::of(QString::fromLatin1(key)), AppTheme::colors().onSurfaceVariant, 5, QFont::Bold);
         l->setObjectName("imgToolbarHeading");
         l->setAlignment(Qt::AlignHCenter);
         column->addWidget(l);
@@ -462,7 +464,9 @@ QWidget *ImageToolsScreen::buildToolbar() {
         m_toolButtons << qMakePair(t, b);
         add(b);
     };
-    add(toolbarButton("folder_open", AppStrings::of("img_open"), std::nullopt, [this] { pickFile(); }));
+    m_openButton = toolbarButton("folder_open", AppStrings::of("img_open"), std::nullopt, [this] { pickFile(); });
+    m_openButton->setObjectName("imgToolbarOpen");
+    add(m_openButton);
     heading("img_section_adjust");
     tool(Tool::brightness, "img_tool_brightness");
     tool(Tool::contrast, "img_tool_contrast");
@@ -552,6 +556,7 @@ void ImageToolsScreen::refreshToolbar() {
     for (const auto &[tool, button] : std::as_const(m_toolButtons))
         if (tool != current) button->setProperty("shownOn", false);
     m_highlighted = current;
+    editorStyleToolButton(m_openButton, kEditorViolet, 0);
     editorStyleToolButton(m_processButton, kEditorGreen, 0);
     Kit::setButtonIcon(m_processButton, "play_arrow", kEditorGreen, 18);
     m_processButton->setVisible(m_state.canProcess());
