@@ -147,6 +147,19 @@ void resetCrop(EditorState &state) {
     state.cropBottom = 0.9;
 }
 
+void forgetPictureWork(EditorState &state) {
+    state.result.reset();
+    state.error.reset();
+    state.favicons.clear();
+    state.strokes.clear();
+    state.shapes.clear();
+    state.currentStroke.reset();
+    state.currentShape.reset();
+    state.history.clear();
+    state.historyIndex = -1;
+    resetZoom(state);
+}
+
 void pushHistory(EditorState &state) {
     if (!state.sourceBytes) return;
     while (state.history.size() > state.historyIndex + 1)

@@ -170,6 +170,9 @@ void resetAdjustments(EditorState &state);
 void setSizeFields(EditorState &state, QSize size);
 void resetZoom(EditorState &state);
 void resetCrop(EditorState &state);
+// What belongs to the picture on display goes with it (opening another, closing): the result,
+// the error, favicons, drawings, the history, and the zoom.
+void forgetPictureWork(EditorState &state);
 
 // Records the source as the newest entry: drops the redo entries, keeps at most 20.
 void pushHistory(EditorState &state);
