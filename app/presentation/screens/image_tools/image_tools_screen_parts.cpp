@@ -590,7 +590,8 @@ QWidget *ImageToolsScreen::buildDropZone() {
     auto *chips = new QWidget;
     chips->setObjectName("imgFeatureChips");
     chips->setAttribute(Qt::WA_TransparentForMouseEvents);
-    chips->setMaximumWidth(520);
+    // Wide enough for the seven chips on one line: the flow's height follows its one-row hint.
+    chips->setMaximumWidth(640);
     auto *flow = new FlowLayout(chips, 8);
     const std::pair<const char *, const char *> features[] = {
         {"tune", "img_menu_adjust"},  {"auto_awesome", "img_menu_filter"}, {"brush", "img_draw"},
