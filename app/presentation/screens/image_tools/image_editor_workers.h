@@ -1,0 +1,29 @@
+#pragma once
+// The image editor's background workers: each call starts one pool task on its own copy of the
+// bytes and gives exactly one reply, the produced value, or nothing when anything failed. A
+// worker never raises to its caller.
+#include <QByteArray>
+#include <QFuture>
+#include <QImage>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+namespace image_editor {
+
+// Runs body(bytes) in a new pool task; any exception, or no value, replies nothing.
+template <typename T> using WorkerBody = std::function<std::optional<T>(const QByteArray &bytes)>;
+QFuture<std::optional<QImage>> runImageWorker(QByteArray bytes, WorkerBody<QImage> body);
+QFuture<std::optional<QByteArray>> runBytesWorker(QByteArray bytes, WorkerBody<QByteArray> body);
+
+// Decodes by content: PNG, JPEG, WebP, BMP, GIF, TIFF.
+QFuture<std::optional<QImage>> parseInWorker(QByteArray bytes);
+
+// The pixel operations' workers. Their bodies come with the operations; until then each
+// replies nothing (the operation then sets its own failure text).
+QFuture<std::optional<QByteArray>> adjustInWorker(QByteArray bytes, QVariantMap adjustments);
+QFuture<std::optional<QByteArray>> filterInWorker(QByteArray bytes, QString filterName, QVariantMap parameters);
+QFuture<std::optional<QByteArray>> removeBgLocalInWorker(QByteArray bytes, int tolerance);
+
+} // namespace image_editor

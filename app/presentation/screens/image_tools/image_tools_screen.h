@@ -1,0 +1,195 @@
+#pragma once
+// The image editor: one picture in memory, a tool at a time, a result previewed over the
+// source and then applied or saved, and a history of at most 20 pictures with undo and redo.
+//
+// State lives in one EditorState changed on the GUI thread, each change followed by
+// refresh(). Decoding and pixel work run in pool tasks (image_editor_workers); each reply is
+// applied only if the screen still exists, since the screen is the context of every
+// continuation. Processing goes through one operation seam; the default one, until the image
+// operations land, fails every operation with UnsupportedOperation.
+#include <QFuture>
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "presentation/screens/image_tools/image_editor_model.h"
+#include "presentation/widgets/unsaved_changes.h"
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+class QVariantAnimation;
+class QVBoxLayout;
+class ImagePictureView;
+class ImageFittedView;
+
+namespace image_editor {
+
+// What an operation gets: its kind and a copy of the state at the press of Process.
+struct OperationRequest {
+    Operation operation = Operation::none;
+    Tool tool = Tool::select;
+    EditorState state;
+};
+// What it leaves: a result, its own failure text, a new source (crop) or favicons.
+struct OperationOutcome {
+    std::optional<ImageResult> result;
+    std::optional<QString> failure;
+    std::optional<QByteArray> newSourceBytes;
+    std::optional<QImage> newSourceImage;
+    QMap<int, QByteArray> favicons;
+};
+using OperationSeam = std::function<QFuture<OperationOutcome>(const OperationRequest &)>;
+// The seam until the operations land: every operation fails with UnsupportedOperation.
+QFuture<OperationOutcome> pendingOperations(const OperationRequest &request);
+
+// The common tail of the worker operations: nothing from the worker sets the operation's own
+// failure text; bytes become the result, sized by decoding them once more (the source's size
+// when that fails).
+QFuture<OperationOutcome> outcomeOfWorker(const OperationRequest &request, QFuture<std::optional<QByteArray>> reply);
+
+// One menu entry; an entry without an action is disabled.
+struct MenuItem {
+    QString icon;
+    QString label;
+    QString shortcut;
+    std::function<void()> action;
+    bool divider = false;
+};
+enum class Menu { file, edit, adjust, filter, tools, view };
+
+} // namespace image_editor
+
+class ImageToolsScreen : public QWidget, public UnsavedChanges {
+    Q_OBJECT
+    Q_INTERFACES(UnsavedChanges)
+public:
+    explicit ImageToolsScreen(QWidget *parent = nullptr);
+    ~ImageToolsScreen() override;
+
+    static constexpr int kMenuBarWidth = 720;
+
+    const image_editor::EditorState &state() const { return m_state; }
+
+    // Seams for tests: the operations, the decoder, the debounce and pulse durations.
+    using Decoder = std::function<QFuture<std::optional<QImage>>(const QByteArray &)>;
+    void setOperationForTesting(image_editor::OperationSeam seam);
+    void setDecoderForTesting(Decoder decoder);
+    void setAutoProcessDelayForTesting(int milliseconds);
+    bool autoProcessPending() const;
+    bool pulseRunning() const;
+    // Fires the pending automatic run at once, as the timer would.
+    void fireAutoProcessForTesting();
+    // Changes tool settings as the later settings sections will.
+    image_editor::EditorState &stateForTesting() { return m_state; }
+
+    void pickFile();
+    void undo();
+    void redo();
+    void applyResultToSource();
+    void saveResult();
+    void closeImage();
+    void resetAll();
+    void process();
+    void scheduleAutoProcess();
+    void switchTool(image_editor::Tool tool);
+    void setZoom(double zoom);
+    void zoomIn();
+    void zoomOut();
+    void zoomFit();
+    void openBatchResize();
+    void openAppIcons();
+    // Pending drawings are flattened by the drawing layer; until then this does nothing.
+    void flattenDrawing();
+    // Back and close: asks about pending work first.
+    void leave();
+
+    QList<image_editor::MenuItem> menuItems(image_editor::Menu menu);
+
+    bool hasUnsavedChanges() const override;
+    QString unsavedSummary() const override;
+    QFuture<bool> saveUnsavedChanges() override;
+    void discardUnsavedChanges() override;
+
+    void refresh();
+
+signals:
+    void backRequested();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void bindShortcuts();
+    void autoProcessFired();
+    void buildStaticParts();
+    void rebuildTopBar();
+    void rebuildStatusBar();
+    void rebuildPanel();
+    void refreshToolbar();
+    void refreshCanvas();
+    QWidget *buildAppBar();
+    QWidget *buildMenuBar();
+    QWidget *buildToolbar();
+    QWidget *buildDropZone();
+    QWidget *buildProgressView();
+    QWidget *buildErrorView();
+    QWidget *buildHistoryPanel();
+    QWidget *buildResultPreview();
+    QWidget *buildToolSettings();
+    QPushButton *menuButton(const QString &title, image_editor::Menu menu);
+    QPushButton *toolbarButton(const QString &icon, const QString &label, std::optional<image_editor::Tool> tool,
+                               std::function<void()> action);
+    void updatePulse();
+    void loadHistoryEntry(const QByteArray &entry);
+    QFuture<bool> saveResultAsking();
+    void markSaved();
+    QFuture<std::optional<QImage>> decode(const QByteArray &bytes);
+
+    image_editor::EditorState m_state;
+    image_editor::OperationSeam m_operation;
+    Decoder m_decoder;
+    // A restore older than the newest request is dropped when it finishes.
+    quint64 m_restoreGeneration = 0;
+    // Edits applied since the picture was opened or last saved.
+    bool m_editsPending = false;
+    bool m_resultSaved = false;
+    bool m_shownDark = false;
+    image_editor::Tool m_highlighted = image_editor::Tool::select;
+    // The result thumbnail, decoded once per result.
+    QImage m_thumb;
+    QByteArray m_thumbOf;
+
+    QTimer *m_autoProcessTimer = nullptr;
+    QVariantAnimation *m_pulse = nullptr;
+    double m_pulseValue = 0.0;
+
+    QVBoxLayout *m_column = nullptr;
+    QWidget *m_topBar = nullptr;
+    QVBoxLayout *m_topBarLayout = nullptr;
+    QWidget *m_toolbar = nullptr;
+    QPushButton *m_openButton = nullptr;
+    QPushButton *m_processButton = nullptr;
+    QList<QPair<image_editor::Tool, QPushButton *>> m_toolButtons;
+    QStackedWidget *m_canvas = nullptr;
+    QWidget *m_dropZone = nullptr;
+    QWidget *m_pulseCircle = nullptr;
+    ImagePictureView *m_pictureView = nullptr;
+    ImageFittedView *m_fittedView = nullptr;
+    QWidget *m_progressView = nullptr;
+    QLabel *m_progressText = nullptr;
+    class BusySpinner *m_progressSpinner = nullptr;
+    QWidget *m_errorView = nullptr;
+    QLabel *m_errorText = nullptr;
+    QWidget *m_panelLine = nullptr;
+    QWidget *m_panel = nullptr;
+    QVBoxLayout *m_panelLayout = nullptr;
+    QWidget *m_statusBar = nullptr;
+    QHBoxLayout *m_statusLayout = nullptr;
+};
