@@ -18,11 +18,15 @@
 #include <memory>
 #include <utility>
 
+#include "presentation/screens/diagram_editor/diagram_commands.h"
 #include "presentation/screens/diagram_editor/diagram_editor_interaction.h"
 #include "presentation/screens/diagram_editor/diagram_editor_screen_state.h"
 #include "presentation/widgets/unsaved_changes.h"
 
 class DiagramCanvas;
+class DiagramInspector;
+class DiagramShapePalette;
+class DiagramStyleBars;
 class ElidedLabel;
 class QLabel;
 class QPushButton;
@@ -63,6 +67,10 @@ public:
 
     DiagramEditorScreenState &state() { return *m_state; }
     DiagramEditorInteraction &interaction() { return *m_in; }
+    DiagramCommands &commands() { return *m_cmd; }
+    DiagramInspector *inspector() const { return m_inspector; }
+    DiagramShapePalette *palette() const { return m_palette; }
+    DiagramStyleBars *styleBars() const { return m_bars; }
     DiagramCanvas *canvas() const { return m_canvas; }
     // The start-up load of the autosave.
     QFuture<void> autosaveLoaded() const { return m_loaded; }
@@ -75,6 +83,12 @@ public:
     void chooseTemplate(const QString &value);
     void chooseExchange(const QString &value);
     void _showShortcuts();
+    // The context menu at a view position of the canvas: the selection first, then the menu.
+    void _showContextMenu(QPointF viewPos);
+    void _editLabel(const QString &nodeId);
+    void _editEdgeLabel(const QString &edgeId);
+    void _paste();
+    void _importImage();
     void dispose();
 
     bool hasUnsavedChanges() const override;
@@ -87,15 +101,22 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *buildAppBar();
     QWidget *_bottomBar();
     void refresh();
     void restyle();
+    void wireTools();
+    void placeInspector();
 
     std::unique_ptr<DiagramEditorScreenState> m_state;
     std::unique_ptr<DiagramEditorInteraction> m_in;
+    std::unique_ptr<DiagramCommands> m_cmd;
+    DiagramShapePalette *m_palette = nullptr;
+    DiagramInspector *m_inspector = nullptr;
+    DiagramStyleBars *m_bars = nullptr;
     DiagramEditorBody *m_body = nullptr;
     DiagramCanvas *m_canvas = nullptr;
     ElidedLabel *m_name = nullptr;
