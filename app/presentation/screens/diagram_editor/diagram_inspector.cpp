@@ -83,7 +83,7 @@ void DiagramColorDot::paintEvent(QPaintEvent *) {
 
 QWidget *DiagramInspector::_sectionTitle(const QString &title, QWidget *parent) {
     const auto &c = AppTheme::colors();
-    QLabel *l = Kit::label(title.toUpper(), c.onSurfaceVariant, Kit::labelFont(Kit::pt(10), QFont::Bold, 0.6), parent);
+    QLabel *l = Kit::label(title.toUpper(), c.onSurfaceVariant, Kit::labelFont(10, QFont::Bold, 0.6), parent);
     l->setObjectName(QStringLiteral("diagramSectionTitle"));
     l->setContentsMargins(0, 14, 0, 6);
     return l;
@@ -123,13 +123,13 @@ QWidget *DiagramInspector::_stepper(const QString &label, const std::function<vo
     h->setContentsMargins(0, 3, 0, 3);
     h->setSpacing(2);
     auto *name = new ElidedLabel(label, row);
-    Kit::applyStyle(name, c.onSurfaceVariant, Kit::pt(12));
+    Kit::applyStyle(name, c.onSurfaceVariant, 12);
     name->setFixedWidth(o.labelWidth);
     h->addWidget(name);
     auto *minus = Kit::iconButton(QStringLiteral("remove"), c.onSurface, QString(), 16, row);
     minus->setObjectName(QStringLiteral("diagramStepperMinus"));
     h->addWidget(minus);
-    QLabel *shown = Kit::label(o.fmt ? o.fmt(value) : QString::number(std::lround(value)), c.onSurface, Kit::pt(12), QFont::DemiBold, row);
+    QLabel *shown = Kit::label(o.fmt ? o.fmt(value) : QString::number(std::lround(value)), c.onSurface, 12, QFont::DemiBold, row);
     shown->setObjectName(QStringLiteral("diagramStepperValue"));
     shown->setAlignment(Qt::AlignCenter);
     h->addWidget(shown, 1);
@@ -147,7 +147,7 @@ QWidget *DiagramInspector::_sliderRow(const std::function<void(double)> &changed
     auto *row = new QWidget(parent);
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    QLabel *name = Kit::label(tr_("diag_insp_opacity"), c.onSurfaceVariant, Kit::pt(11), QFont::Normal, row);
+    QLabel *name = Kit::label(tr_("diag_insp_opacity"), c.onSurfaceVariant, 11, QFont::Normal, row);
     name->setFixedWidth(50);
     h->addWidget(name);
     auto *slider = new QSlider(Qt::Horizontal, row);
@@ -155,7 +155,7 @@ QWidget *DiagramInspector::_sliderRow(const std::function<void(double)> &changed
     slider->setRange(0, kInspectorSliderSteps);
     slider->setValue(int(std::lround((std::clamp(value, 0.1, 1.0) - 0.1) * 100)));
     h->addWidget(slider, 1);
-    QLabel *text = Kit::label(format(value), c.onSurface, Kit::pt(11), QFont::Normal, row);
+    QLabel *text = Kit::label(format(value), c.onSurface, 11, QFont::Normal, row);
     text->setObjectName(QStringLiteral("diagramOpacityValue"));
     text->setFixedWidth(34);
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -170,7 +170,7 @@ QWidget *DiagramInspector::_toggleRow(const QString &label, bool on, const std::
     row->setObjectName(QStringLiteral("diagramToggleRow"));
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 2, 0, 2);
-    h->addWidget(Kit::label(label, c.onSurface, Kit::pt(12), QFont::Normal, row), 1);
+    h->addWidget(Kit::label(label, c.onSurface, 12, QFont::Normal, row), 1);
     auto *sw = new ToggleSwitch(on, row);
     sw->setObjectName(QStringLiteral("diagramToggle"));
     sw->setAccessibleName(label);
@@ -188,7 +188,9 @@ QWidget *DiagramInspector::_inspectorBtn(const QString &icon, const QString &lab
     b->setObjectName(QStringLiteral("diagramInspectorButton"));
     b->setCursor(Qt::PointingHandCursor);
     Kit::setButtonIcon(b, icon, ink, 16);
-    b->setFont(Kit::labelFont(Kit::pt(12)));
+    b->setFont(Kit::labelFont(12));
+    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    b->setMinimumWidth(0);
     b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; text-align: left;"
                                     " padding: 2px 6px; }"
                                     "QPushButton:hover { background: %2; border-radius: 6px; }")
@@ -258,7 +260,7 @@ void DiagramInspector::rebuild() {
     const Edge *edge = m_cmd._edgeById(s.selectedEdgeId);
     m_title = primary ? tr_("diag_insp_shape_format") : edge ? tr_("diag_insp_connector_format") : tr_("diag_insp_diagram");
     gap(12);
-    QLabel *title = Kit::label(m_title, c.onSurface, Kit::pt(13), QFont::Bold, this);
+    QLabel *title = Kit::label(m_title, c.onSurface, 13, QFont::Bold, this);
     title->setObjectName(QStringLiteral("diagramInspectorTitle"));
     add(title);
     if (primary) nodeRows(*primary);
@@ -305,7 +307,7 @@ void DiagramInspector::nodeRows(const Node &p) {
     const QString pid = p.id;
     const qsizetype count = s.selectedIds.size();
     if (count > 1) {
-        QLabel *n = Kit::label(trCount_(count, "diag_insp_selected"), c.onSurfaceVariant, Kit::pt(11), QFont::Normal, this);
+        QLabel *n = Kit::label(trCount_(count, "diag_insp_selected"), c.onSurfaceVariant, 11, QFont::Normal, this);
         n->setObjectName(QStringLiteral("diagramSelectionCount"));
         add(n);
     }
@@ -402,6 +404,9 @@ QWidget *DiagramInspector::_shapeSwitcher(const Node &p) {
     auto *box = new QComboBox(this);
     box->setObjectName(QStringLiteral("diagramShapeSwitcher"));
     box->setPlaceholderText(tr_("diag_insp_custom_shape"));
+    // Sized by the panel, not by its longest entry.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(8);
     int current = -1;
     for (int i = 0; i < diagram::shapeSpecs().size(); ++i) {
         const diagram::ShapeSpec &spec = diagram::shapeSpecs()[i];
@@ -433,7 +438,7 @@ void DiagramInspector::edgeRows(const Edge &e) {
         auto *row = new QWidget(this);
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 2, 0, 2);
-        QLabel *l = Kit::label(label, c.onSurfaceVariant, Kit::pt(11), QFont::Normal, row);
+        QLabel *l = Kit::label(label, c.onSurfaceVariant, 11, QFont::Normal, row);
         l->setFixedWidth(34);
         h->addWidget(l);
         auto *box = new QComboBox(row);
@@ -488,7 +493,7 @@ void DiagramInspector::_diagramFormat() {
         style->setObjectName(QStringLiteral("diagramGridStyleRow"));
         auto *h = new QHBoxLayout(style);
         h->setContentsMargins(0, 2, 0, 2);
-        h->addWidget(Kit::label(tr_("diag_grid_style"), c.onSurface, Kit::pt(12), QFont::Normal, style), 1);
+        h->addWidget(Kit::label(tr_("diag_grid_style"), c.onSurface, 12, QFont::Normal, style), 1);
         h->addWidget(toggleGroup({{"grid_4x4", tr_("diag_grid_lines")}, {"grain", tr_("diag_grid_dots")}},
                                  {s.doc.gridStyle == 0, s.doc.gridStyle == 1},
                                  [this](int i) { m_cmd.editDocument([i](diagram::Document &d) { d.gridStyle = i; }); }));
