@@ -125,7 +125,7 @@ QWidget *DiagramStyleBars::_edgeStyleBar(const diagram::Edge &e) {
     const bool twoWay = e.startCap != diagram::cap::none && e.endCap != diagram::cap::none;
     _iconBtn(b, QStringLiteral("sync_alt"), tr_(twoWay ? "diag_two_way" : "diag_one_way"), [this, id] { m_cmd._toggleTwoWay(id); }, twoWay);
     static const char *const capKeys[] = {"diag_cap_none", "diag_cap_arrow", "diag_cap_open_v", "diag_cap_diamond",
-                                          "diag_cap_circle", "diag_cap_crow", "diag_cap_er_one"};
+                                          "diag_cap_circle", "diag_cap_crow", "diag_cap_erone"};
     const auto capMenu = [&](const QString &icon, const char *tip, int current, const QString &name, bool start) {
         auto *t = new QToolButton(b);
         t->setObjectName(name);
