@@ -320,7 +320,7 @@ void DiagramEditorScreen::_editLabel(const QString &nodeId) {
     const diagram::Node *n = m_state->_nodeById(nodeId);
     if (!n || m_disposed) return;
     QPointer<DiagramEditorScreen> self(this);
-    DiagramLabelDialog::ask(this, tr_("diag_edit_label_title"), n->label, tr_("diag_node_text_hint"), true,
+    m_labelDialog = DiagramLabelDialog::ask(this, tr_("diag_edit_label_title"), n->label, tr_("diag_node_text_hint"), true,
                             [self, nodeId](const std::optional<QString> &text) {
                                 if (self && !self->m_disposed) self->m_cmd->setNodeLabel(nodeId, text);
                             });
@@ -330,7 +330,7 @@ void DiagramEditorScreen::_editEdgeLabel(const QString &edgeId) {
     const diagram::Edge *e = m_cmd->_edgeById(edgeId);
     if (!e || m_disposed) return;
     QPointer<DiagramEditorScreen> self(this);
-    DiagramLabelDialog::ask(this, tr_("diag_arrow_label"), e->label, tr_("diag_arrow_label_hint"), false,
+    m_labelDialog = DiagramLabelDialog::ask(this, tr_("diag_arrow_label"), e->label, tr_("diag_arrow_label_hint"), false,
                             [self, edgeId](const std::optional<QString> &text) {
                                 if (self && !self->m_disposed) self->m_cmd->setEdgeLabel(edgeId, text);
                             });
@@ -570,12 +570,14 @@ void DiagramEditorScreen::restyle() {
 // ---- unsaved work ----
 
 bool DiagramEditorScreen::hasUnsavedChanges() const {
-    return !m_disposed && (m_state->platform().timerPending() || m_state->autosaveFailed());
+    const bool typing = m_labelDialog && m_labelDialog->edited();
+    return !m_disposed && (typing || m_state->platform().timerPending() || m_state->autosaveFailed());
 }
 
 QString DiagramEditorScreen::unsavedSummary() const { return tr_("diag_unsaved") + QStringLiteral(": ") + m_state->doc.name; }
 
 QFuture<bool> DiagramEditorScreen::saveUnsavedChanges() {
+    if (m_labelDialog && m_labelDialog->edited()) m_labelDialog->accept();
     m_state->_writeAutosave();
     QPromise<bool> done;
     done.start();
@@ -584,10 +586,15 @@ QFuture<bool> DiagramEditorScreen::saveUnsavedChanges() {
     return done.future();
 }
 
-void DiagramEditorScreen::discardUnsavedChanges() { m_state->platform().cancelTimer(); }
+void DiagramEditorScreen::discardUnsavedChanges() {
+    if (m_labelDialog) m_labelDialog->reject();
+    m_state->platform().cancelTimer();
+}
 
 void DiagramEditorScreen::handOverPendingWork() {
-    if (!m_disposed && m_state->platform().timerPending()) m_state->_writeAutosave();
+    if (m_disposed) return;
+    if (m_labelDialog && m_labelDialog->edited()) m_labelDialog->accept();
+    if (m_state->platform().timerPending()) m_state->_writeAutosave();
 }
 
 WF_TOOL_SCREEN(diagram, [](const ToolScreenContext &) -> QWidget * { return new DiagramEditorScreen(); });

@@ -7,8 +7,9 @@
 // Contract:
 // - Takes no parameters; starts the autosave load on creation. Closing writes a pending
 //   autosave (`dispose`).
-// - UnsavedChanges while an autosave is pending or the last one could not be written: the
-//   window's close hands it over, a failed write is asked about.
+// - UnsavedChanges while an autosave is pending or the last one could not be written, or a
+//   label dialog holds an edited text: the window's close hands it over (the label is taken
+//   as saved), a failed write is asked about.
 // - Menu entries of later tools are hooks (`templateChosen`, `exchangeChosen`, `newChosen`,
 //   `openChosen`, `saveChosen`): a hook not set does nothing; an unknown value does nothing.
 #include <QPointer>
@@ -25,6 +26,7 @@
 
 class DiagramCanvas;
 class DiagramInspector;
+class DiagramLabelDialog;
 class DiagramShapePalette;
 class DiagramStyleBars;
 class ElidedLabel;
@@ -117,6 +119,7 @@ private:
     DiagramShapePalette *m_palette = nullptr;
     DiagramInspector *m_inspector = nullptr;
     DiagramStyleBars *m_bars = nullptr;
+    QPointer<DiagramLabelDialog> m_labelDialog; // the open label dialog, if any
     DiagramEditorBody *m_body = nullptr;
     DiagramCanvas *m_canvas = nullptr;
     ElidedLabel *m_name = nullptr;

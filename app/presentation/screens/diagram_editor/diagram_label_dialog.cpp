@@ -13,7 +13,7 @@
 #include "presentation/widgets/kit/label.h"
 
 DiagramLabelDialog::DiagramLabelDialog(QWidget *parent, const QString &title, const QString &text, const QString &hint, bool multiLine)
-    : QDialog(parent) {
+    : QDialog(parent), m_initial(text) {
     const auto &c = AppTheme::colors();
     setObjectName(QStringLiteral("diagramLabelDialog"));
     setWindowTitle(title);

@@ -18,6 +18,8 @@ public:
     static DiagramLabelDialog *ask(QWidget *parent, const QString &title, const QString &text, const QString &hint, bool multiLine,
                                    Done done);
     QString text() const;
+    // Still open, and the field no longer holds the text it opened with.
+    bool edited() const { return isVisible() && text() != m_initial; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -27,4 +29,5 @@ private:
 
     QPlainTextEdit *m_multi = nullptr;
     QLineEdit *m_line = nullptr;
+    QString m_initial;
 };

@@ -395,6 +395,23 @@ TEST_F(DiagramScreen, ContextMenuAndLabelDialogs) {
     m->close();
 }
 
+// A label being typed is work the window's close hands over: the text is taken as saved.
+TEST_F(DiagramScreen, ClosingWithALabelBeingTyped) {
+    Shown w;
+    w.s().doc.nodes = {node("a", 0, 0)};
+    w.s().viewUpdate([] {});
+    w.screen->_editLabel("a");
+    auto *dialog = w.screen->findChild<QDialog *>("diagramLabelDialog");
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(w.screen->hasUnsavedChanges()) << "nothing typed yet";
+    dialog->findChild<QPlainTextEdit *>("diagramLabelField")->setPlainText("Gateway\nv2");
+    EXPECT_TRUE(w.screen->hasUnsavedChanges());
+    Unsaved::handOverAll(w.screen.get());
+    EXPECT_EQ(w.s().doc.nodes[0].label, "Gateway\nv2");
+    EXPECT_FALSE(w.screen->hasUnsavedChanges());
+    EXPECT_TRUE(Preferences::instance().getString(DiagramEditorScreenState::autosaveKey())->contains("Gateway"));
+}
+
 // The Templates menu inserts a template; the keyboard's copy and paste go through the
 // offscreen clipboard.
 TEST_F(DiagramScreen, TemplatesAndTheClipboardKeys) {
