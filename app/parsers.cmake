@@ -295,6 +295,8 @@ set(WF_PARSER_FILES
   presentation/screens/ai_assistant/chat_markdown.h
   presentation/screens/dbi/dbi_shelf_ops.cpp
   presentation/screens/dbi/dbi_shelf_ops.h
+  presentation/screens/diagram_editor/diagram_commands.cpp
+  presentation/screens/diagram_editor/diagram_commands.h
   presentation/screens/diagram_editor/diagram_editor_screen_state.cpp
   presentation/screens/diagram_editor/diagram_editor_screen_state.h
   presentation/screens/diagram_editor/diagram_layout.cpp
@@ -303,6 +305,8 @@ set(WF_PARSER_FILES
   presentation/screens/diagram_editor/diagram_records.h
   presentation/screens/diagram_editor/diagram_routing.cpp
   presentation/screens/diagram_editor/diagram_routing.h
+  presentation/screens/diagram_editor/diagram_tech_icons.cpp
+  presentation/screens/diagram_editor/diagram_tech_icons.h
   presentation/screens/erd_viewer/erd_model.cpp
   presentation/screens/erd_viewer/erd_model.h
   presentation/screens/graphql_client/gql_json_tree_node.cpp

@@ -9,37 +9,12 @@
 
 #include "core/utils/app_exception.h"
 #include "core/utils/json.h"
+#include "diagram_fuzz_support.h"
 #include "fuzz_input.h"
 #include "platform/preferences.h"
 #include "presentation/screens/diagram_editor/diagram_editor_screen_state.h"
 
 namespace {
-
-QCoreApplication &app() {
-    static int argc = 1;
-    static char name[] = "diagram_json_fuzz";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
-    static const bool prefs = [] {
-        Preferences::setInstanceFile(fuzz::scratchFile("preferences.ini"));
-        return true;
-    }();
-    (void)prefs;
-    return instance;
-}
-
-// No real timer: the autosave never fires on its own here.
-class StillPlatform : public DiagramEditorPlatform {
-public:
-    qint64 nowMs() override { return 0; }
-    void startTimer(int, std::function<void()> fire) override { m_fire = std::move(fire); }
-    void cancelTimer() override { m_fire = nullptr; }
-    bool timerPending() const override { return bool(m_fire); }
-    Qt::KeyboardModifiers keyboardModifiers() override { return Qt::NoModifier; }
-
-private:
-    std::function<void()> m_fire;
-};
 
 void await(QFuture<void> future) {
     QElapsedTimer clock;
@@ -71,10 +46,10 @@ std::optional<diagram::Document> readable(const QString &text) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    app();
+    diagram_fuzz::app();
     const QString text = fuzz::textOf(data, size);
 
-    DiagramEditorScreenState open(std::make_unique<StillPlatform>());
+    DiagramEditorScreenState open(std::make_unique<diagram_fuzz::StillPlatform>());
     open.doc.nodes = {box("a", 0), box("b", 200), box("c", 400)};
     open.doc.edges = {diagram::Edge("e", "a", "b")};
     open.doc.name = "Before";
@@ -102,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (const QString &k : prefs.keys()) prefs.remove(k);
     prefs.setString(DiagramEditorScreenState::autosaveKey(), text);
     const QString storedText = prefs.getString(DiagramEditorScreenState::autosaveKey(), QString());
-    DiagramEditorScreenState fresh(std::make_unique<StillPlatform>());
+    DiagramEditorScreenState fresh(std::make_unique<diagram_fuzz::StillPlatform>());
     await(fresh.initState());
     const auto expected = readable(storedText);
     if (expected) {

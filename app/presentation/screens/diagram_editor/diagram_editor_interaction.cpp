@@ -111,23 +111,7 @@ bool DiagramEditorInteraction::_onKey(const diagram::KeyPress &k) {
     return false;
 }
 
-void DiagramEditorInteraction::_deleteSelected() {
-    if (s.selectedIds.isEmpty() && !s.selectedEdgeId) return;
-    s._pushUndo();
-    s._mutate([this] {
-        if (!s.selectedIds.isEmpty()) {
-            const QStringList gone = s.selectedIds;
-            s.doc.edges.removeIf([&](const Edge &e) { return gone.contains(e.from) || gone.contains(e.to); });
-            s.doc.nodes.removeIf([&](const Node &n) { return gone.contains(n.id); });
-            s.selectedIds.clear();
-            s.primaryId.reset();
-        } else {
-            const QString id = *s.selectedEdgeId;
-            s.doc.edges.removeIf([&](const Edge &e) { return e.id == id; });
-            s.selectedEdgeId.reset();
-        }
-    });
-}
+void DiagramEditorInteraction::_deleteSelected() { s._deleteSelected(); }
 
 Edge *DiagramEditorInteraction::_edgeById(const std::optional<QString> &id) {
     if (!id) return nullptr;

@@ -1,6 +1,14 @@
 #include "presentation/screens/diagram_editor/diagram_editor_screen.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDialog>
+#include <QFile>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QMouseEvent>
+#include <QWidgetAction>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -17,9 +25,16 @@
 #include "core/l10n/app_strings.h"
 #include "core/l10n/key_hint.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/app_exception.h"
 #include "presentation/screens/diagram_editor/diagram_canvas.h"
+#include "presentation/screens/diagram_editor/diagram_inspector.h"
+#include "presentation/screens/diagram_editor/diagram_label_dialog.h"
+#include "presentation/screens/diagram_editor/diagram_shape_palette.h"
+#include "presentation/screens/diagram_editor/diagram_style_bars.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
+#include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/table_tool_support.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
@@ -39,6 +54,59 @@ QToolButton *diagMenuButton(const QString &tooltip, QWidget *parent) {
     b->setText(tooltip);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return b;
+}
+
+// One entry of the canvas's context menu: the label at the left, the key hint at the right.
+class DiagramMenuRow : public QWidget {
+public:
+    DiagramMenuRow(const diagram::MenuEntry &entry, std::function<void()> chosen, QWidget *parent)
+        : QWidget(parent), m_chosen(std::move(chosen)) {
+        const auto &c = AppTheme::colors();
+        setObjectName(QStringLiteral("diagramMenuEntry"));
+        setProperty("value", entry.value);
+        setAttribute(Qt::WA_StyledBackground, true);
+        setAttribute(Qt::WA_Hover, true);
+        setFixedHeight(30);
+        setMinimumWidth(200);
+        setCursor(Qt::PointingHandCursor);
+        setStyleSheet(QStringLiteral("#diagramMenuEntry { background: transparent; border-radius: 6px; }"
+                                     "#diagramMenuEntry:hover { background: %1; }")
+                          .arg(AppTheme::css(AppTheme::withOpacity(c.onSurface, 0.08))));
+        auto *h = new QHBoxLayout(this);
+        h->setContentsMargins(12, 0, 12, 0);
+        QFont ui = QApplication::font();
+        ui.setPointSizeF(13);
+        QLabel *label = Kit::label(entry.label, entry.danger ? c.error : c.onSurface, ui, this);
+        label->setObjectName(QStringLiteral("diagramMenuLabel"));
+        h->addWidget(label, 1);
+        if (!entry.hint.isEmpty()) {
+            QFont small = QApplication::font();
+            small.setPointSizeF(11);
+            QLabel *hint = Kit::label(entry.hint, AppTheme::withOpacity(c.onSurfaceVariant, 0.5), small, this);
+            hint->setObjectName(QStringLiteral("diagramMenuHint"));
+            h->addWidget(hint);
+        }
+    }
+    void choose() {
+        if (m_chosen) m_chosen();
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) choose();
+    }
+
+private:
+    std::function<void()> m_chosen;
+};
+
+QString diagImageFilter() {
+    QStringList patterns;
+    const QMimeDatabase db;
+    for (const QByteArray &name : QImageReader::supportedMimeTypes())
+        for (const QString &glob : db.mimeTypeForName(QString::fromLatin1(name)).globPatterns())
+            if (!patterns.contains(glob)) patterns.append(glob);
+    return tr_("diag_pick_image") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
 }
 
 } // namespace
@@ -127,7 +195,15 @@ DiagramEditorScreen::DiagramEditorScreen(QWidget *parent, std::unique_ptr<Diagra
     column->addWidget(m_canvas, 1);
     m_bottom = _bottomBar();
     column->addWidget(m_bottom);
+    m_cmd = std::make_unique<DiagramCommands>(*m_state);
+    m_palette = new DiagramShapePalette(*m_cmd, m_body);
+    m_body->searchField = m_palette->searchField();
+    row->addWidget(m_palette);
     row->addLayout(column, 1);
+    m_inspector = new DiagramInspector(*m_cmd, m_body);
+    row->addWidget(m_inspector);
+    m_bars = new DiagramStyleBars(*m_cmd, m_canvas);
+    wireTools();
     root->addWidget(m_body, 1);
     setFocusProxy(m_body);
 
@@ -214,6 +290,120 @@ QWidget *DiagramEditorScreen::buildAppBar() {
     return bar;
 }
 
+void DiagramEditorScreen::wireTools() {
+    m_cmd->toClipboard = [](const QString &text) {
+        if (QClipboard *cb = QGuiApplication::clipboard()) cb->setText(text);
+    };
+    m_in->hooks.copy = [this] { m_cmd->_copySelection(); };
+    m_in->hooks.cut = [this] { m_cmd->_cutSelection(); };
+    m_in->hooks.paste = [this] { _paste(); };
+    m_in->hooks.duplicate = [this] { m_cmd->_duplicateSelected(); };
+    m_in->hooks.selectAll = [this] { m_cmd->_selectAll(); };
+    m_in->hooks.editLabel = [this](const QString &id) { _editLabel(id); };
+    m_in->hooks.editEdgeLabel = [this](const QString &id) { _editEdgeLabel(id); };
+    m_in->hooks.addShape = [this](diagram::Shape shape, QPointF at) { m_cmd->_addShape(shape, at); };
+    m_in->hooks.addTechIcon = [this](const QString &key, QPointF at) { m_cmd->_addTechIcon(key, at); };
+    m_canvas->contextMenuRequested = [this](QPointF pos) { _showContextMenu(pos); };
+    templateChosen = [this](const QString &value) { m_cmd->_addTemplate(value); };
+    m_palette->importImage = [this] { _importImage(); };
+    m_palette->toggleConnect = [this] {
+        m_state->viewUpdate([this] {
+            m_state->connectMode = !m_state->connectMode;
+            m_state->connectSourceId.reset();
+        });
+    };
+    m_inspector->editLabel = m_bars->editLabel = [this](const QString &id) { _editLabel(id); };
+    m_inspector->editEdgeLabel = m_bars->editEdgeLabel = [this](const QString &id) { _editEdgeLabel(id); };
+}
+
+void DiagramEditorScreen::_editLabel(const QString &nodeId) {
+    const diagram::Node *n = m_state->_nodeById(nodeId);
+    if (!n || m_disposed) return;
+    QPointer<DiagramEditorScreen> self(this);
+    m_labelDialog = DiagramLabelDialog::ask(this, tr_("diag_edit_label_title"), n->label, tr_("diag_node_text_hint"), true,
+                            [self, nodeId](const std::optional<QString> &text) {
+                                if (self && !self->m_disposed) self->m_cmd->setNodeLabel(nodeId, text);
+                            });
+}
+
+void DiagramEditorScreen::_editEdgeLabel(const QString &edgeId) {
+    const diagram::Edge *e = m_cmd->_edgeById(edgeId);
+    if (!e || m_disposed) return;
+    QPointer<DiagramEditorScreen> self(this);
+    m_labelDialog = DiagramLabelDialog::ask(this, tr_("diag_arrow_label"), e->label, tr_("diag_arrow_label_hint"), false,
+                            [self, edgeId](const std::optional<QString> &text) {
+                                if (self && !self->m_disposed) self->m_cmd->setEdgeLabel(edgeId, text);
+                            });
+}
+
+void DiagramEditorScreen::_paste() {
+    const QClipboard *cb = QGuiApplication::clipboard();
+    m_cmd->_paste(cb ? std::optional<QString>(cb->text()) : std::nullopt);
+}
+
+void DiagramEditorScreen::_importImage() {
+    QPointer<DiagramEditorScreen> self(this);
+    const auto fail = [self](const QString &message) {
+        if (self && !self->m_disposed) self->m_state->_snack(tr_("diag_import_image_failed") + QStringLiteral(": ") + message, true);
+    };
+    table_tools::onSettled(
+        this, FilePicker::openFile(this, tr_("diag_pick_image"), {.filter = diagImageFilter()}),
+        [self, fail](const std::optional<QString> &path) {
+            if (!self || self->m_disposed || !path || path->isEmpty()) return;
+            QFile file(*path);
+            if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
+            const QByteArray bytes = file.readAll();
+            if (bytes.isEmpty()) return;
+            const QString base64 = QString::fromLatin1(bytes.toBase64());
+            // Decoding runs off the UI thread; a picture that does not decode adds nothing.
+            table_tools::onSettled(
+                self.data(), QtConcurrent::run([bytes] { return QImage::fromData(bytes); }),
+                [self, base64](const QImage &picture) {
+                    if (!self || self->m_disposed || picture.isNull()) return;
+                    self->m_cmd->addImage(base64, picture);
+                },
+                [](const QString &) {});
+        },
+        fail);
+}
+
+void DiagramEditorScreen::_showContextMenu(QPointF viewPos) {
+    const auto &c = AppTheme::colors();
+    const DiagramCommands::MenuHit hit = m_cmd->menuSelect(m_state->_toCanvas(viewPos));
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("diagramContextMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setStyleSheet(QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: 8px; padding: 4px; }"
+                                       "QMenu::separator { height: 1px; background: %2; margin: 3px 6px; }")
+                            .arg(AppTheme::css(c.surfaceContainerHigh), AppTheme::css(c.outlineVariant)));
+    menu->setMinimumWidth(200);
+    QPointer<DiagramEditorScreen> self(this);
+    for (const diagram::MenuEntry &entry : diagram::contextMenuEntries(hit.target)) {
+        if (entry.divider()) {
+            menu->addSeparator();
+            continue;
+        }
+        auto *action = new QWidgetAction(menu);
+        action->setData(entry.value);
+        action->setText(entry.label);
+        const QString value = entry.value;
+        auto run = [self, hit, value, menu] {
+            menu->close();
+            if (!self || self->m_disposed || !self->m_state->isShown()) return;
+            self->m_cmd->menuAction(hit, value, [self, hit](const QString &v) {
+                if (v == QLatin1String("edit")) self->_editLabel(hit.id);
+                else if (v == QLatin1String("edgelabel")) self->_editEdgeLabel(hit.id);
+                else if (v == QLatin1String("paste")) self->_paste();
+                else if (v == QLatin1String("reset")) self->m_in->_resetZoom();
+            });
+        };
+        action->setDefaultWidget(new DiagramMenuRow(entry, run, menu));
+        connect(action, &QAction::triggered, menu, run);
+        menu->addAction(action);
+    }
+    menu->popup(m_canvas->mapToGlobal(viewPos.toPoint()));
+}
+
 void DiagramEditorScreen::chooseTemplate(const QString &value) {
     const auto &items = templateItems();
     if (std::none_of(items.begin(), items.end(), [&](const MenuItem &i) { return i.value == value; })) return;
@@ -230,6 +420,9 @@ QWidget *DiagramEditorScreen::_bottomBar() {
     const AppTheme::ColorScheme &c = AppTheme::colors();
     auto *wrap = new QWidget(this);
     wrap->setObjectName(QStringLiteral("diagramBottomBar"));
+    // The bar does not hold the window wider than the palette, canvas and inspector need, so a
+    // window can narrow past the inspector's threshold.
+    wrap->setMinimumWidth(1);
     auto *v = new QVBoxLayout(wrap);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
@@ -285,6 +478,9 @@ void DiagramEditorScreen::refresh() {
     m_delete->setVisible(s._nodeById(s.primaryId) || m_in->_edgeById(s.selectedEdgeId));
     m_zoomLabel->setText(QString::number(std::lround(s.zoom * 100)) + QStringLiteral("%"));
     m_canvas->refresh();
+    m_palette->refresh();
+    m_inspector->rebuild();
+    m_bars->rebuild();
 }
 
 void DiagramEditorScreen::_showShortcuts() {
@@ -333,7 +529,18 @@ void DiagramEditorScreen::_showShortcuts() {
 void DiagramEditorScreen::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     m_state->setShown(true);
+    placeInspector();
     m_body->setFocus(Qt::OtherFocusReason);
+}
+
+void DiagramEditorScreen::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    placeInspector();
+}
+
+void DiagramEditorScreen::placeInspector() {
+    // The inspector only from 760 logical pixels of window width; below, the floating bars.
+    m_inspector->setVisible(window()->width() >= DiagramInspector::kMinWindowWidth);
 }
 
 void DiagramEditorScreen::hideEvent(QHideEvent *event) {
@@ -356,18 +563,21 @@ void DiagramEditorScreen::restyle() {
     m_bottom = _bottomBar();
     m_column->replaceWidget(oldBottom, m_bottom);
     oldBottom->deleteLater();
+    m_palette->restyle();
     refresh();
 }
 
 // ---- unsaved work ----
 
 bool DiagramEditorScreen::hasUnsavedChanges() const {
-    return !m_disposed && (m_state->platform().timerPending() || m_state->autosaveFailed());
+    const bool typing = m_labelDialog && m_labelDialog->edited();
+    return !m_disposed && (typing || m_state->platform().timerPending() || m_state->autosaveFailed());
 }
 
 QString DiagramEditorScreen::unsavedSummary() const { return tr_("diag_unsaved") + QStringLiteral(": ") + m_state->doc.name; }
 
 QFuture<bool> DiagramEditorScreen::saveUnsavedChanges() {
+    if (m_labelDialog && m_labelDialog->edited()) m_labelDialog->accept();
     m_state->_writeAutosave();
     QPromise<bool> done;
     done.start();
@@ -376,10 +586,15 @@ QFuture<bool> DiagramEditorScreen::saveUnsavedChanges() {
     return done.future();
 }
 
-void DiagramEditorScreen::discardUnsavedChanges() { m_state->platform().cancelTimer(); }
+void DiagramEditorScreen::discardUnsavedChanges() {
+    if (m_labelDialog) m_labelDialog->reject();
+    m_state->platform().cancelTimer();
+}
 
 void DiagramEditorScreen::handOverPendingWork() {
-    if (!m_disposed && m_state->platform().timerPending()) m_state->_writeAutosave();
+    if (m_disposed) return;
+    if (m_labelDialog && m_labelDialog->edited()) m_labelDialog->accept();
+    if (m_state->platform().timerPending()) m_state->_writeAutosave();
 }
 
 WF_TOOL_SCREEN(diagram, [](const ToolScreenContext &) -> QWidget * { return new DiagramEditorScreen(); });

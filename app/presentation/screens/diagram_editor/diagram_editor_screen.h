@@ -7,8 +7,9 @@
 // Contract:
 // - Takes no parameters; starts the autosave load on creation. Closing writes a pending
 //   autosave (`dispose`).
-// - UnsavedChanges while an autosave is pending or the last one could not be written: the
-//   window's close hands it over, a failed write is asked about.
+// - UnsavedChanges while an autosave is pending or the last one could not be written, or a
+//   label dialog holds an edited text: the window's close hands it over (the label is taken
+//   as saved), a failed write is asked about.
 // - Menu entries of later tools are hooks (`templateChosen`, `exchangeChosen`, `newChosen`,
 //   `openChosen`, `saveChosen`): a hook not set does nothing; an unknown value does nothing.
 #include <QPointer>
@@ -18,11 +19,16 @@
 #include <memory>
 #include <utility>
 
+#include "presentation/screens/diagram_editor/diagram_commands.h"
 #include "presentation/screens/diagram_editor/diagram_editor_interaction.h"
 #include "presentation/screens/diagram_editor/diagram_editor_screen_state.h"
 #include "presentation/widgets/unsaved_changes.h"
 
 class DiagramCanvas;
+class DiagramInspector;
+class DiagramLabelDialog;
+class DiagramShapePalette;
+class DiagramStyleBars;
 class ElidedLabel;
 class QLabel;
 class QPushButton;
@@ -63,6 +69,10 @@ public:
 
     DiagramEditorScreenState &state() { return *m_state; }
     DiagramEditorInteraction &interaction() { return *m_in; }
+    DiagramCommands &commands() { return *m_cmd; }
+    DiagramInspector *inspector() const { return m_inspector; }
+    DiagramShapePalette *palette() const { return m_palette; }
+    DiagramStyleBars *styleBars() const { return m_bars; }
     DiagramCanvas *canvas() const { return m_canvas; }
     // The start-up load of the autosave.
     QFuture<void> autosaveLoaded() const { return m_loaded; }
@@ -75,6 +85,12 @@ public:
     void chooseTemplate(const QString &value);
     void chooseExchange(const QString &value);
     void _showShortcuts();
+    // The context menu at a view position of the canvas: the selection first, then the menu.
+    void _showContextMenu(QPointF viewPos);
+    void _editLabel(const QString &nodeId);
+    void _editEdgeLabel(const QString &edgeId);
+    void _paste();
+    void _importImage();
     void dispose();
 
     bool hasUnsavedChanges() const override;
@@ -87,15 +103,23 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *buildAppBar();
     QWidget *_bottomBar();
     void refresh();
     void restyle();
+    void wireTools();
+    void placeInspector();
 
     std::unique_ptr<DiagramEditorScreenState> m_state;
     std::unique_ptr<DiagramEditorInteraction> m_in;
+    std::unique_ptr<DiagramCommands> m_cmd;
+    DiagramShapePalette *m_palette = nullptr;
+    DiagramInspector *m_inspector = nullptr;
+    DiagramStyleBars *m_bars = nullptr;
+    QPointer<DiagramLabelDialog> m_labelDialog; // the open label dialog, if any
     DiagramEditorBody *m_body = nullptr;
     DiagramCanvas *m_canvas = nullptr;
     ElidedLabel *m_name = nullptr;

@@ -108,6 +108,40 @@ void DiagramEditorScreenState::_loadJson(const Json &document, DiagramLoad kind)
     });
 }
 
+QList<Node> DiagramEditorScreenState::_selNodes() const {
+    QList<Node> out;
+    for (const Node &n : doc.nodes)
+        if (selectedIds.contains(n.id)) out.append(n);
+    return out;
+}
+
+void DiagramEditorScreenState::_applyToSel(const std::function<void(Node &)> &change) {
+    if (_selNodes().isEmpty()) return;
+    _pushUndo();
+    _mutate([&] {
+        for (Node &n : doc.nodes)
+            if (selectedIds.contains(n.id)) change(n);
+    });
+}
+
+void DiagramEditorScreenState::_deleteSelected() {
+    if (selectedIds.isEmpty() && !selectedEdgeId) return;
+    _pushUndo();
+    _mutate([this] {
+        if (!selectedIds.isEmpty()) {
+            const QStringList gone = selectedIds;
+            doc.edges.removeIf([&](const Edge &e) { return gone.contains(e.from) || gone.contains(e.to); });
+            doc.nodes.removeIf([&](const Node &n) { return gone.contains(n.id); });
+            selectedIds.clear();
+            primaryId.reset();
+        } else {
+            const QString id = *selectedEdgeId;
+            doc.edges.removeIf([&](const Edge &e) { return e.id == id; });
+            selectedEdgeId.reset();
+        }
+    });
+}
+
 QString DiagramEditorScreenState::_newId(const QString &prefix) {
     const QString suffix = QStringLiteral("_") + QString::number(doc.nodes.size() + doc.edges.size());
     for (;;) {

@@ -118,6 +118,14 @@ public:
     diagram::Node *_nodeById(const std::optional<QString> &id);
     const diagram::Node *_nodeById(const std::optional<QString> &id) const;
 
+    // The selection. `_selNodes` lists the selected nodes in drawing order (not in the order
+    // they were picked); `_applyToSel` is one undo point and one change of each of them, and
+    // nothing at all without a selected node; `_deleteSelected` removes the selected nodes with
+    // every connector at them (one undo point), or else the selected connector.
+    QList<diagram::Node> _selNodes() const;
+    void _applyToSel(const std::function<void(diagram::Node &)> &change);
+    void _deleteSelected();
+
     // Undo, blobs and the autosave.
     void _registerBlobs();
     QString _snapshot();

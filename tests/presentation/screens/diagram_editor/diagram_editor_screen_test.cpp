@@ -2,6 +2,11 @@
 // events on the canvas (drag, wheel, pinch, middle button, minimap), the bottom bar, the
 // shortcuts sheet, both menus and closing with an autosave pending or failed.
 #include <QAction>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QWidgetAction>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -25,6 +30,7 @@
 #include "support/screenshot_folder.h"
 #include "support/test_env.h"
 #include "diagram_fixture.h"
+#include "diagram_screen_fixture.h"
 
 namespace diagram_editor_screen_test {
 
@@ -34,19 +40,7 @@ using diagram::Edge;
 using diagram_fixture::ManualPlatform;
 using diagram_fixture::node;
 
-struct Shown {
-    ManualPlatform *platform = new ManualPlatform;
-    std::unique_ptr<DiagramEditorScreen> screen =
-        std::make_unique<DiagramEditorScreen>(nullptr, std::unique_ptr<DiagramEditorPlatform>(platform));
-    Shown() {
-        screen->resize(1280, 860);
-        screen->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
-        const QFuture<void> loaded = screen->autosaveLoaded();
-        for (int i = 0; i < 200 && !loaded.isFinished(); ++i) QTest::qWait(5);
-        EXPECT_TRUE(loaded.isFinished());
-    }
-    DiagramEditorScreenState &s() { return screen->state(); }
+struct Shown : diagram_fixture::ShownEditor {
     DiagramCanvas *canvas() { return screen->canvas(); }
     QWidget *body() { return screen->findChild<QWidget *>("diagramEditorBody"); }
     template <typename T = QPushButton> T *child(const char *name) { return screen->findChild<T *>(name); }
@@ -313,6 +307,177 @@ TEST_F(DiagramScreen, AsShown) {
         w.s()._mutate([] {});
         QTest::qWait(30);
         shotfolder::save(*w.screen, dark ? "connect-dark" : "connect-light");
+    }
+    AppTheme::apply(false);
+}
+
+// The canvas's context menu: the selection set before it opens, its entries with this
+// platform's keys, an entry's action, and the label dialogs it reaches.
+TEST_F(DiagramScreen, ContextMenuAndLabelDialogs) {
+    Shown w;
+    w.identityView();
+    w.s().doc.nodes = {node("a", 40, 40), node("b", 400, 40)};
+    w.s().doc.edges = {Edge("ab", "a", "b", {.orthogonal = false})};
+    w.s().viewUpdate([] {});
+    const auto menu = [&](QPointF at) {
+        w.mouse(QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+        QMenu *m = nullptr;
+        for (int i = 0; i < 50 && !m; ++i) {
+            QTest::qWait(5);
+            for (QMenu *x : w.screen->findChildren<QMenu *>("diagramContextMenu"))
+                if (x->isVisible()) m = x;
+        }
+        return m;
+    };
+    const auto rows = [](QMenu *m) {
+        QStringList out;
+        for (QAction *a : m->actions()) {
+            if (a->isSeparator()) {
+                out << "—";
+                continue;
+            }
+            QString line = a->text();
+            if (auto *hint = static_cast<QWidgetAction *>(a)->defaultWidget()->findChild<QLabel *>("diagramMenuHint"))
+                line += " | " + hint->text();
+            out << line;
+        }
+        return out;
+    };
+    QMenu *m = menu({60, 60});
+    ASSERT_TRUE(m);
+    EXPECT_EQ(w.s().selectedIds, QStringList{"a"});
+    EXPECT_EQ(rows(m), (QStringList{"Edit Label | 2×", "Duplicate | Ctrl+D", "—", "Copy | Ctrl+C", "Cut | Ctrl+X", "Paste | Ctrl+V", "—",
+                                    "Bring to Front", "Send to Back", "—", "Auto Layout ↓ | Ctrl+G", "—", "Delete | Del"}));
+    m->actions()[0]->trigger(); // "Edit Label"
+    QDialog *dialog = nullptr;
+    for (int i = 0; i < 50 && !dialog; ++i) {
+        QTest::qWait(5);
+        dialog = w.screen->findChild<QDialog *>("diagramLabelDialog");
+    }
+    ASSERT_TRUE(dialog);
+    auto *field = dialog->findChild<QPlainTextEdit *>("diagramLabelField");
+    ASSERT_TRUE(field);
+    field->setPlainText(QString());
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(field->toPlainText(), "\n") << "Enter starts a new line";
+    const qsizetype undo = w.s().undoList().size();
+    dialog->findChild<QPushButton *>("diagramLabelCancel")->click();
+    QTest::qWait(10);
+    EXPECT_EQ(w.s().undoList().size(), undo);
+
+    m = menu({250, 70}); // on the connector
+    ASSERT_TRUE(m);
+    EXPECT_EQ(w.s().selectedEdgeId, "ab");
+    EXPECT_EQ(rows(m), (QStringList{"Edit Label", "Toggle Dashed", "Toggle Curved", "Toggle Orthogonal", "Clear Waypoints", "—", "Delete"}));
+    m->actions()[1]->trigger();
+    EXPECT_TRUE(w.s().doc.edges[0].dashed);
+    m = menu({250, 70});
+    m->actions()[0]->trigger();
+    dialog = nullptr;
+    for (int i = 0; i < 50 && !dialog; ++i) {
+        QTest::qWait(5);
+        for (QDialog *d : w.screen->findChildren<QDialog *>("diagramLabelDialog"))
+            if (d->isVisible()) dialog = d;
+    }
+    ASSERT_TRUE(dialog);
+    auto *line = dialog->findChild<QLineEdit *>("diagramLabelField");
+    ASSERT_TRUE(line);
+    line->setText("Yes");
+    QTest::keyClick(line, Qt::Key_Return);
+    QTest::qWait(10);
+    EXPECT_EQ(w.s().doc.edges[0].label, "Yes");
+
+    m = menu({250, 400}); // empty canvas
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(w.s().selectedIds.isEmpty());
+    EXPECT_FALSE(w.s().selectedEdgeId);
+    EXPECT_EQ(m->actions().size(), 9);
+    m->close();
+}
+
+// A label being typed is work the window's close hands over: the text is taken as saved.
+TEST_F(DiagramScreen, ClosingWithALabelBeingTyped) {
+    Shown w;
+    w.s().doc.nodes = {node("a", 0, 0)};
+    w.s().viewUpdate([] {});
+    w.screen->_editLabel("a");
+    auto *dialog = w.screen->findChild<QDialog *>("diagramLabelDialog");
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(w.screen->hasUnsavedChanges()) << "nothing typed yet";
+    dialog->findChild<QPlainTextEdit *>("diagramLabelField")->setPlainText("Gateway\nv2");
+    EXPECT_TRUE(w.screen->hasUnsavedChanges());
+    Unsaved::handOverAll(w.screen.get());
+    EXPECT_EQ(w.s().doc.nodes[0].label, "Gateway\nv2");
+    EXPECT_FALSE(w.screen->hasUnsavedChanges());
+    EXPECT_TRUE(Preferences::instance().getString(DiagramEditorScreenState::autosaveKey())->contains("Gateway"));
+}
+
+// The Templates menu inserts a template; the keyboard's copy and paste go through the
+// offscreen clipboard.
+TEST_F(DiagramScreen, TemplatesAndTheClipboardKeys) {
+    Shown w;
+    w.child<QToolButton>("diagramTemplatesMenu")->menu()->actions()[6]->trigger();
+    ASSERT_EQ(w.s().doc.nodes.size(), 3);
+    EXPECT_EQ(w.s().doc.edges.size(), 2);
+    w.key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("wrenfold-diagram-v1:"));
+    w.key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w.s().doc.nodes.size(), 6);
+    EXPECT_EQ(w.s().doc.edges.size(), 4);
+    w.key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(w.s().selectedIds.size(), 6);
+}
+
+// The editor's tools as shown: the three inspector forms with their bars, a palette search, the
+// three context menus and a template, light and dark (WF_SCREENSHOT=/tmp/x.png).
+TEST_F(DiagramScreen, ToolsAsShown) {
+    if (!qEnvironmentVariableIsSet("WF_SCREENSHOT")) GTEST_SKIP() << "WF_SCREENSHOT not set";
+    for (const bool dark : {false, true}) {
+        AppTheme::apply(dark);
+        const QString theme = dark ? "dark" : "light";
+        Shown w;
+        w.screen->commands()._addTemplate("microservices");
+        w.s().frameDrawn();
+        QTest::qWait(30);
+        shotfolder::save(*w.screen, "tools-shape-" + theme);
+        w.s().selectedIds = {w.s().doc.nodes[1].id};
+        w.s().primaryId = w.s().doc.nodes[1].id;
+        w.s().viewUpdate([] {});
+        QTest::qWait(30);
+        shotfolder::save(*w.screen, "tools-single-" + theme);
+        w.s().selectedIds.clear();
+        w.s().primaryId.reset();
+        w.s().selectedEdgeId = w.s().doc.edges[0].id;
+        w.s().viewUpdate([] {});
+        QTest::qWait(30);
+        shotfolder::save(*w.screen, "tools-connector-" + theme);
+        w.s().selectedEdgeId.reset();
+        w.screen->findChild<QLineEdit *>("diagramShapeSearch")->setText("data");
+        w.s().viewUpdate([] {});
+        QTest::qWait(30);
+        shotfolder::save(*w.screen, "tools-diagram-" + theme);
+        w.screen->findChild<QLineEdit *>("diagramShapeSearch")->clear();
+        const diagram::Node &n = w.s().doc.nodes[2];
+        const QPointF onNode = n.center() * w.s().zoom + w.s().pan;
+        const QPointF empty = QPointF(40, 40);
+        const diagram::Edge &e = w.s().doc.edges[0];
+        const auto route = w.s()._routePolyline(e, *w.s()._nodeById(e.from), *w.s()._nodeById(e.to));
+        const QPointF onEdge = ((route[2] + route[3]) / 2) * w.s().zoom + w.s().pan;
+        for (const auto &[at, name] : {std::pair{onNode, "menu-node"}, std::pair{empty, "menu-canvas"}, std::pair{onEdge, "menu-edge"}}) {
+            w.screen->_showContextMenu(at);
+            QTest::qWait(60);
+            QMenu *m = nullptr;
+            for (QMenu *x : w.screen->findChildren<QMenu *>("diagramContextMenu"))
+                if (x->isVisible()) m = x;
+            if (m) {
+                QPixmap shot = w.screen->grab();
+                QPainter p(&shot);
+                p.drawPixmap(w.screen->mapFromGlobal(m->pos()), m->grab());
+                p.end();
+                shot.save(qEnvironmentVariable("WF_SCREENSHOT").replace(".png", "-" + QString(name) + "-" + theme + ".png"));
+                m->close();
+            }
+        }
     }
     AppTheme::apply(false);
 }
