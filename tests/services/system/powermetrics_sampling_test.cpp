@@ -216,15 +216,17 @@ TEST(PowermetricsStandIn, PowerFlavourReadsRaplCpufreqAndCoolingDevices) {
     p.kill();
     p.waitForFinished(5000);
     ASSERT_GE(samples.size(), 4);
-    // A slow test may let two steps fall in one interval: powers come in whole steps.
+    // A slow test may let two steps fall in one interval, and a step written while the stand-in
+    // reads the three counters may land in one of them only: each power comes in whole steps
+    // of its own, and some interval saw exactly one step of all three.
     bool oneStep = false;
     for (const PowermetricsSample &s : samples) {
         ASSERT_TRUE(s.cpuPowerMw && s.gpuPowerMw && s.combinedPowerMw);
-        const double steps = *s.combinedPowerMw / 10000;
+        const double steps = *s.combinedPowerMw / 10000, cpuSteps = *s.cpuPowerMw / 6000, gpuSteps = *s.gpuPowerMw / 1000;
         EXPECT_EQ(steps, std::floor(steps));
-        EXPECT_EQ(*s.cpuPowerMw, 6000 * steps);
-        EXPECT_EQ(*s.gpuPowerMw, 1000 * steps);
-        oneStep = oneStep || steps == 1;
+        EXPECT_EQ(cpuSteps, std::floor(cpuSteps));
+        EXPECT_EQ(gpuSteps, std::floor(gpuSteps));
+        oneStep = oneStep || (steps == 1 && cpuSteps == 1 && gpuSteps == 1);
         EXPECT_EQ(s.pressureLevel, QStringLiteral("Fair")) << "2 of 10 leaves 80 % of the processor";
         const QList<QPair<QString, int>> clusters = {{QStringLiteral("P0"), 2400}};
         EXPECT_EQ(s.clusterFrequencies, clusters);

@@ -112,6 +112,14 @@ TEST(SqlFormatterPanel, FormatSwitchAndCopy) {
     EXPECT_FALSE(p->findChild<QWidget *>("sqlResultBox")->isVisible());
 }
 
+// A small diff can end before the continuation is attached, which then runs inside the click:
+// the signal may already be in the spy when the wait would start.
+bool clickCompareAndWait(TextDiffPanel *p, QSignalSpy &done) {
+    const qsizetype before = done.size();
+    p->findChild<QPushButton *>("diffCompare")->click();
+    return done.size() > before || done.wait(10000);
+}
+
 TEST(TextDiffPanel, SummaryRowsAndTheNote) {
     PanelHost<TextDiffPanel> host;
     TextDiffPanel *p = host.panel;
@@ -119,8 +127,7 @@ TEST(TextDiffPanel, SummaryRowsAndTheNote) {
     EXPECT_FALSE(p->findChild<QWidget *>("diffRows")->isVisible());
     EXPECT_FALSE(p->findChild<QLabel *>("diffPlus")->isVisible());
 
-    p->findChild<QPushButton *>("diffCompare")->click();
-    ASSERT_TRUE(done.wait(10000));
+    ASSERT_TRUE(clickCompareAndWait(p, done));
     EXPECT_EQ(p->findChild<QLabel *>("diffPlus")->text(), "+0");
     EXPECT_EQ(p->findChild<QLabel *>("diffMinus")->text(), "-0");
     EXPECT_EQ(p->findChild<QLabel *>("diffIdentical")->text(), "✓ Identical");
@@ -128,8 +135,7 @@ TEST(TextDiffPanel, SummaryRowsAndTheNote) {
 
     p->textA()->setPlainText("a\nb\nc");
     p->textB()->setPlainText("a\nx\nc");
-    p->findChild<QPushButton *>("diffCompare")->click();
-    ASSERT_TRUE(done.wait(10000));
+    ASSERT_TRUE(clickCompareAndWait(p, done));
     auto *list = p->findChild<QListView *>("diffRows");
     QStringList shown;
     for (int i = 0; i < list->model()->rowCount(); ++i) shown << list->model()->index(i, 0).data().toString();
@@ -142,8 +148,7 @@ TEST(TextDiffPanel, SummaryRowsAndTheNote) {
     p->setLimits({16, 3});
     p->textA()->setPlainText("1\n2\n3\n4");
     p->textB()->setPlainText("5\n6\n7\n8");
-    p->findChild<QPushButton *>("diffCompare")->click();
-    ASSERT_TRUE(done.wait(10000));
+    ASSERT_TRUE(clickCompareAndWait(p, done));
     EXPECT_TRUE(p->findChild<QLabel *>("diffTooDifferent")->isVisible());
     EXPECT_EQ(p->findChild<QLabel *>("diffTooDifferent")->text(), "The texts differ too much to compare line by line");
     EXPECT_FALSE(list->isVisible());
@@ -168,7 +173,7 @@ TEST(TextDiffPanel, ASecondCompareAndLeavingMidRun) {
         p->textA()->setPlainText("x\ny");
         p->textB()->setPlainText("x\nz");
         p->findChild<QPushButton *>("diffCompare")->click();
-        ASSERT_TRUE(done.wait(30000));
+        ASSERT_TRUE(done.size() == 1 || done.wait(30000));
         EXPECT_EQ(p->result().added, 1);
         EXPECT_EQ(p->result().removed, 1);
         QTest::qWait(300);

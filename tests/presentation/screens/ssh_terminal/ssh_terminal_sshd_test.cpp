@@ -110,7 +110,9 @@ TEST_F(SshTerminalSshdTest, BroadcastReachesConnectedShellsAndCountsThem) {
     EXPECT_EQ(screen->sendBroadcast("uptime"), 3);
     for (const auto &s : all) {
         if (s == failed) continue;
-        EXPECT_TRUE(spinUntil([&] { return screenText(*s).contains("load average"); }, 20000)) << screenText(*s).toStdString();
+        // A narrow split pane wraps uptime's line (longer once the host is up for days).
+        EXPECT_TRUE(spinUntil([&] { return screenText(*s).remove('\n').contains("load average"); }, 20000))
+            << screenText(*s).toStdString();
     }
 }
 
