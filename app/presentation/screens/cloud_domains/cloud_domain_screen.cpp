@@ -265,18 +265,19 @@ QWidget *CloudDomainScreen::_buildSidebar() {
     col->setSpacing(0);
 
     auto *header = new QHBoxLayout;
-    header->setContentsMargins(16, 16, 12, 12);
+    // The column is narrow: tight gaps keep the title whole beside the back and add buttons.
+    header->setContentsMargins(12, 16, 8, 12);
     header->setSpacing(0);
     if (m_onBack) {
         auto *back = Kit::iconButton(QStringLiteral("arrow_back"), c.mainText, QString(), 20);
         back->setObjectName(QStringLiteral("cloudScreenBack"));
         connect(back, &QPushButton::clicked, this, [this] { m_onBack(); });
         header->addWidget(back);
-        header->addSpacing(12);
+        header->addSpacing(6);
     }
     auto *sync = Kit::iconTile(QStringLiteral("cloud_sync"), kCloudIndigo, 18, 30, 8, nullptr, cdsAlpha(kCloudIndigo, 0.15));
     header->addWidget(sync);
-    header->addSpacing(10);
+    header->addSpacing(8);
     header->addWidget(Kit::label(QStringLiteral("Cloud Accounts"), c.mainText, Kit::labelFont(13, QFont::Bold)), 1);
     auto *add = cloudIconBtn(QStringLiteral("add"), kCloudIndigo, tr_("clouddom_add_cloud_account"), [this] { _showAddProvider(); });
     add->setObjectName(QStringLiteral("cloudAddAccount"));

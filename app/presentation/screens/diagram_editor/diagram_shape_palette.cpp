@@ -122,7 +122,9 @@ DiagramShapePalette::DiagramShapePalette(DiagramCommands &commands, QWidget *par
     m_search->setObjectName(QStringLiteral("diagramShapeSearch"));
     m_search->setPlaceholderText(tr_("diag_search_shapes"));
     m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), c.onSurfaceVariant, 16), QLineEdit::LeadingPosition);
-    m_search->setFont(Kit::labelFont(Kit::pt(13)));
+    m_search->setFont(Kit::labelFont(12));
+    // The app's field padding is too deep for this narrow column: the placeholder was cut.
+    m_search->setStyleSheet(QStringLiteral("#diagramShapeSearch { padding: 5px 4px; }"));
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this] { refresh(); });
     v->addWidget(m_search);
