@@ -46,6 +46,14 @@ template <typename T = void> std::shared_ptr<QPromise<T>> startedPromise() {
     return p;
 }
 
+// Gives a started promise its one answer; a later answer (a dialog closed after it was
+// answered) is dropped.
+template <typename T> void settleOnce(const std::shared_ptr<QPromise<T>> &promise, T value) {
+    if (promise->future().isFinished()) return;
+    promise->addResult(std::move(value));
+    promise->finish();
+}
+
 // Settles `promise` with the outcome of the ended future `done`: its result or its failure.
 template <typename T> void settle(QPromise<T> &promise, QFuture<T> done) {
     try {

@@ -20,6 +20,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/async.h"
+#include "presentation/widgets/kit/tap_row.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/elided_label.h"
@@ -34,27 +35,7 @@ std::optional<_DragData> dbiPayloadOf(const QMimeData *mime) {
     return _DragData::decode(mime->data(QString::fromLatin1(kDbiDragMime)));
 }
 
-template <typename T> void dbiSettle(const std::shared_ptr<QPromise<T>> &promise, T value) {
-    if (promise->future().isFinished()) return;
-    promise->addResult(std::move(value));
-    promise->finish();
-}
 
-// A press-and-release on it is a tap.
-class DbiOpenRow : public QWidget {
-public:
-    DbiOpenRow(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap)) {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 } // namespace
 
@@ -300,7 +281,7 @@ _NameDialog::_NameDialog(QWidget *host) : CardDialog(host, 400, QStringLiteral("
 QFuture<std::optional<QString>> _NameDialog::ask(QWidget *host) {
     auto promise = async::startedPromise<std::optional<QString>>();
     auto *dialog = new _NameDialog(host);
-    connect(dialog, &_NameDialog::answered, dialog, [promise](const std::optional<QString> &text) { dbiSettle(promise, text); });
+    connect(dialog, &_NameDialog::answered, dialog, [promise](const std::optional<QString> &text) { async::settleOnce(promise, text); });
     dialog->open();
     dialog->field()->setFocus();
     return promise->future();
@@ -319,7 +300,7 @@ _OpenWorksheetDialog::_OpenWorksheetDialog(QWidget *host, const QList<DbiWorkshe
     col->setSpacing(0);
     for (auto it = saved.crbegin(); it != saved.crend(); ++it) {
         const DbiWorksheet ws = *it;
-        auto *row = new DbiOpenRow([this, ws] {
+        auto *row = new Kit::TapRow([this, ws] {
             Q_EMIT answered(ws);
             close();
         }, list);
@@ -355,7 +336,7 @@ QFuture<std::optional<DbiWorksheet>> _OpenWorksheetDialog::ask(QWidget *host, co
     auto promise = async::startedPromise<std::optional<DbiWorksheet>>();
     auto *dialog = new _OpenWorksheetDialog(host, saved);
     connect(dialog, &_OpenWorksheetDialog::answered, dialog,
-            [promise](const std::optional<DbiWorksheet> &ws) { dbiSettle(promise, ws); });
+            [promise](const std::optional<DbiWorksheet> &ws) { async::settleOnce(promise, ws); });
     dialog->open();
     return promise->future();
 }

@@ -17,6 +17,7 @@
 #include "domain/services/sql_notebook/sql_notebook_store.h"
 #include "presentation/screens/sql_notebook/cell_view.h"
 #include "presentation/widgets/floating_message.h"
+#include "presentation/widgets/kit/tap_row.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/elided_label.h"
@@ -25,27 +26,7 @@
 
 namespace {
 
-template <typename T> void settleOnce(const std::shared_ptr<QPromise<T>> &promise, T value) {
-    if (promise->future().isFinished()) return;
-    promise->addResult(std::move(value));
-    promise->finish();
-}
 
-// A row of the open sheet: a press anywhere but its delete button opens the notebook.
-class NotebookRow : public QWidget {
-public:
-    NotebookRow(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap)) {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 } // namespace
 
@@ -80,7 +61,7 @@ _NameDialog::_NameDialog(QWidget *host, const QString &name) : CardDialog(host, 
 QFuture<std::optional<QString>> _NameDialog::ask(QWidget *host, const QString &name) {
     auto promise = async::startedPromise<std::optional<QString>>();
     auto *dialog = new _NameDialog(host, name);
-    connect(dialog, &_NameDialog::answered, dialog, [promise](const std::optional<QString> &text) { settleOnce(promise, text); });
+    connect(dialog, &_NameDialog::answered, dialog, [promise](const std::optional<QString> &text) { async::settleOnce(promise, text); });
     dialog->open();
     dialog->field()->setFocus();
     dialog->field()->selectAll();
@@ -129,7 +110,7 @@ void _OpenNotebookSheet::rebuild() {
     for (int i = 0; i < m_notebooks.size(); ++i) {
         const SqlNotebook nb = m_notebooks[i];
         if (i > 0) m_list->addWidget(Kit::divider(nullptr, QColor(), Qt::Horizontal, 44));
-        auto *row = new NotebookRow([this, nb] { Q_EMIT chosen(nb); }, nullptr);
+        auto *row = new Kit::TapRow([this, nb] { Q_EMIT chosen(nb); }, nullptr);
         row->setObjectName(QStringLiteral("notebookRow:") + nb.id);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(8, 8, 4, 8);
@@ -166,10 +147,10 @@ QFuture<std::optional<SqlNotebook>> _OpenNotebookSheet::ask(QWidget *host, QList
     auto promise = async::startedPromise<std::optional<SqlNotebook>>();
     auto *sheet = new _OpenNotebookSheet(host, std::move(notebooks), std::move(remove));
     connect(sheet, &_OpenNotebookSheet::chosen, sheet, [sheet, promise](const SqlNotebook &nb) {
-        settleOnce(promise, std::optional<SqlNotebook>(nb));
+        async::settleOnce(promise, std::optional<SqlNotebook>(nb));
         sheet->close();
     });
-    connect(sheet, &ModalOverlay::closed, sheet, [promise] { settleOnce(promise, std::optional<SqlNotebook>()); });
+    connect(sheet, &ModalOverlay::closed, sheet, [promise] { async::settleOnce(promise, std::optional<SqlNotebook>()); });
     sheet->open();
     return promise->future();
 }
@@ -465,7 +446,7 @@ QFuture<bool> SqlNotebookScreen::_saveNotebook() {
     _promptName(m_notebook->name).then(this, [this, target, done](const std::optional<QString> &text) {
         const QString name = text ? text->trimmed() : QString();
         if (name.isEmpty()) {
-            settleOnce(done, false);
+            async::settleOnce(done, false);
             return;
         }
         target->name = name;
@@ -483,7 +464,7 @@ QFuture<bool> SqlNotebookScreen::_saveNotebook() {
                 rebuild();
                 FloatingMessage::show(this, QStringLiteral("Notebook \"") + name + QStringLiteral("\" saved"), 2500);
             }
-            settleOnce(done, ok);
+            async::settleOnce(done, ok);
         });
     });
     return done->future();
