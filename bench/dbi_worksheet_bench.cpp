@@ -52,12 +52,16 @@ template <typename T> T await(QFuture<T> f) {
     return async::take(f);
 }
 
+// Sleeps in the event loop between events, as the application does: a spinning wait would
+// take one of the two cores from the session's threads it waits for.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = kWaitMs) {
     QElapsedTimer clock;
     clock.start();
+    QTimer wake; // bounds each sleep, so the time-out is seen
+    wake.start(20);
     while (!done()) {
         if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -91,7 +95,7 @@ void makeTable(Engine &e) {
         await(e.session->executeRawSql(QStringLiteral("INSERT INTO ") + t +
                                        QStringLiteral(" SELECT seq, 'region-' || lpad((seq % 100)::text, 3, '0'),"
                                                       " 'product-' || lpad(((seq / 100) % 50)::text, 2, '0'),"
-                                                      " ((seq * 7919) % 100000) / 100.0 FROM generate_series(1, %1) AS seq")
+                                                      " ((seq::bigint * 7919) % 100000) / 100.0 FROM generate_series(1, %1) AS seq")
                                            .arg(kRows)));
         await(e.session->executeRawSql(QStringLiteral("ANALYZE ") + t));
     } else {
@@ -168,8 +172,10 @@ void drop(DbiScreen &s, DbiShelfSlot slot, const char *field) {
     s._handleDrop(slot, std::nullopt, d);
 }
 
-// The statement the screen ran for the shelf, per engine.
+// The statement the screen ran for the shelf, and the milliseconds `_run` took to hand it to
+// the session (its redraw to the busy state), per engine.
 QString g_statement[2];
+std::vector<double> g_beforeQuery[2];
 
 // A new screen with the shelf in place, not yet run; none when its fields did not load.
 std::unique_ptr<DbiScreen> readyScreen(Engine &e) {
@@ -198,6 +204,7 @@ double oursMs(Engine &e) {
     QElapsedTimer clock;
     clock.start();
     (void)screen->_run();
+    const double handedOver = double(clock.nsecsElapsed()) / 1e6;
     const bool painted = waitUntil([&] { return paints.seen; });
     const double ms = double(clock.nsecsElapsed()) / 1e6;
     qApp->removeEventFilter(&paints);
@@ -208,6 +215,7 @@ double oursMs(Engine &e) {
         return -1;
     }
     g_statement[at] = screen->lastSql().value_or(QString());
+    g_beforeQuery[at].push_back(handedOver);
     return ms;
 }
 
@@ -324,6 +332,7 @@ int main(int argc, char **argv) {
         if (g_alt[i].rounds() == 0) continue;
         bench_support::printAlternated(g_alt[i], std::string(names[i]) + " worksheet / client", "ours", "client");
         bench_support::printAlternated(g_alt[i], std::string(names[i]) + " session query / client", "session", "client");
+        std::printf("    _run to the statement handed to the session: %.2f ms (median)\n", bench_support::median(g_beforeQuery[i]));
         std::printf("    statement: %s\n", qPrintable(g_statement[i]));
     }
     return 0;
