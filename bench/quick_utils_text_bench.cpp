@@ -13,23 +13,12 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include "bench_support.h"
 #include "utils/ecma_regexp.h"
 #include "utils/json_text.h"
 
 namespace {
-
-QTemporaryDir &scratch() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
-QByteArray fileBytes(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
@@ -44,13 +33,13 @@ QString logFile() {
         QByteArray text;
         text.reserve(5 * 1024 * 1024 + 256);
         for (int i = 0; text.size() < 5 * 1024 * 1024; ++i) {
-            text += "2024-05-" + QByteArray::number(10 + i / 90000 % 20) + "T12:" + QByteArray::number(10 + i / 1000 % 50) +
-                    ":" + QByteArray::number(10 + i % 50) + " " + levels[rng.bounded(8)] + " " + methods[rng.bounded(5)] +
-                    " /api/v1/" + words[rng.bounded(8)] + "/" + QByteArray::number(rng.bounded(100000)) +
+            text += "2024-05-" + QByteArray::number(10 + i / 90000 % 20) + "T12:" + QByteArray::number(10 + i / 1000 % 50) + ":" +
+                    QByteArray::number(10 + i % 50) + " " + levels[rng.bounded(8)] + " " + methods[rng.bounded(5)] + " /api/v1/" +
+                    words[rng.bounded(8)] + "/" + QByteArray::number(rng.bounded(100000)) +
                     " status=" + (rng.bounded(20) ? "200" : "500") + " took=" + QByteArray::number(rng.bounded(1000)) + "ms " +
                     words[rng.bounded(8)] + " " + words[rng.bounded(8)] + '\n';
         }
-        return bench_support::writeFile(scratch().filePath(QStringLiteral("log.txt")), text);
+        return bench_support::writeFile(bench_support::scratchDir().filePath(QStringLiteral("log.txt")), text);
     }();
     return path;
 }
@@ -86,7 +75,7 @@ public:
     bool start(const QString &node, const QString &textPath) {
         QJsonArray patterns;
         for (const Pattern &p : kPatterns) patterns.append(QJsonArray{QString::fromLatin1(p.source), flagsOf(p)});
-        const QString script = bench_support::writeFile(scratch().filePath(QStringLiteral("match.js")), R"(
+        const QString script = bench_support::writeFile(bench_support::scratchDir().filePath(QStringLiteral("match.js")), R"(
 const text = require('fs').readFileSync(process.argv[2], 'utf8');
 const patterns = JSON.parse(process.argv[3]);
 require('readline').createInterface({input: process.stdin}).on('line', line => {
@@ -127,10 +116,10 @@ void BM_Regex(benchmark::State &state) {
     const int index = int(state.range(0));
     const Pattern &p = kPatterns[index];
     const QString path = logFile();
-    const QString text = QString::fromUtf8(fileBytes(path));
+    const QString text = QString::fromUtf8(bench_support::readFile(path));
     NodeMatcher matcher;
     if (!matcher.start(node, path)) return state.SkipWithError("node did not start");
-    const QString out = scratch().filePath(QStringLiteral("rg.out"));
+    const QString out = bench_support::scratchDir().filePath(QStringLiteral("rg.out"));
     QStringList rgArgs{"--no-config", "--count-matches"};
     if (p.ignoreCase) rgArgs << "-i";
     rgArgs << "-e" << QString::fromLatin1(p.source) << path;
@@ -138,17 +127,19 @@ void BM_Regex(benchmark::State &state) {
     int inMemory = 0, whole = 0, byNode = 0, byRg = 0;
     bench_support::Alternation alt;
     bench_support::alternate(state, alt,
-                             {{"ours", [&] {
+                             {{"ours",
+                               [&] {
                                    QElapsedTimer t;
                                    t.start();
                                    inMemory = ourCount(text, p);
                                    return inMemory < 0 ? -1 : msSince(t);
                                }},
                               {"node", [&] { return matcher.run(index, byNode); }},
-                              {"ours file", [&] {
+                              {"ours file",
+                               [&] {
                                    QElapsedTimer t;
                                    t.start();
-                                   whole = ourCount(QString::fromUtf8(fileBytes(path)), p);
+                                   whole = ourCount(QString::fromUtf8(bench_support::readFile(path)), p);
                                    return whole < 0 ? -1 : msSince(t);
                                }},
                               {"rg", [&] {
@@ -157,7 +148,7 @@ void BM_Regex(benchmark::State &state) {
                                    const auto run = bench_support::runProgram(rg, rgArgs, {}, out, QStringLiteral("WF_BENCH"),
                                                                               QStringLiteral("1"));
                                    const double ms = msSince(t);
-                                   byRg = fileBytes(out).trimmed().toInt();
+                                   byRg = bench_support::readFile(out).trimmed().toInt();
                                    return run.exitCode == 0 ? ms : -1;
                                }}});
     // Differing counts would mean the sides did different work.
@@ -183,14 +174,15 @@ QString jsonFile() {
         for (int i = 0; text.size() < 10 * 1024 * 1024; ++i) {
             if (i) text += ", ";
             text += "{\"id\": " + QByteArray::number(i) + ", \"name\": \"" + names[rng.bounded(8)] + " " +
-                    QByteArray::number(rng.bounded(1000)) + "\", \"score\": " + QByteArray::number(rng.bounded(100000) / 100.0 + 0.25) +
+                    QByteArray::number(rng.bounded(1000)) +
+                    "\", \"score\": " + QByteArray::number(rng.bounded(100000) / 100.0 + 0.25) +
                     ", \"active\": " + (rng.bounded(2) ? "true" : "false") + ", \"tags\": [\"a\", \"b\\\"c\", \"tab\\there\"]" +
                     ", \"address\": {\"city\": \"Kraków\", \"zip\": \"" + QByteArray::number(10000 + rng.bounded(90000)) +
                     "\", \"geo\": [" + QByteArray::number(rng.bounded(180000) / 1000.0 - 90.0005) + ", " +
                     QByteArray::number(rng.bounded(360000) / 1000.0 - 180.0005) + "]}, \"note\": null, \"empty\": {}}";
         }
         text += "]\n";
-        return bench_support::writeFile(scratch().filePath(QStringLiteral("data.json")), text);
+        return bench_support::writeFile(bench_support::scratchDir().filePath(QStringLiteral("data.json")), text);
     }();
     return path;
 }
@@ -200,35 +192,40 @@ void BM_Json(benchmark::State &state, JsonText::Style style) {
     if (jq.isEmpty()) return state.SkipWithError("jq is not installed (scripts/install-deps.sh --bench)");
     const QString path = jsonFile();
     const bool beautify = style == JsonText::Style::Beautify;
-    const QString oursOut = scratch().filePath(QStringLiteral("ours.json")), jqOut = scratch().filePath(QStringLiteral("jq.json"));
+    const QString oursOut = bench_support::scratchDir().filePath(QStringLiteral("ours.json")),
+                  jqOut = bench_support::scratchDir().filePath(QStringLiteral("jq.json"));
     const QStringList jqArgs = beautify ? QStringList{".", path} : QStringList{"-c", ".", path};
-    const QString input = QString::fromUtf8(fileBytes(path));
+    const QString input = QString::fromUtf8(bench_support::readFile(path));
     bool failed = false;
     bench_support::Alternation alt;
-    bench_support::alternate(state, alt,
-                             {{"ours", [&] {
-                                   QElapsedTimer t;
-                                   t.start();
-                                   const JsonText::Formatted f = JsonText::format(QString::fromUtf8(fileBytes(path)), style);
-                                   failed = !f.error.isEmpty() || bench_support::writeFile(oursOut, (f.output + u'\n').toUtf8()).isEmpty();
-                                   return failed ? -1 : msSince(t);
-                               }},
-                              {"format", [&] {
-                                   QElapsedTimer t;
-                                   t.start();
-                                   const JsonText::Formatted f = JsonText::format(input, style);
-                                   benchmark::DoNotOptimize(f.output.size());
-                                   return f.error.isEmpty() ? msSince(t) : -1;
-                               }},
-                              {"jq", [&] { return bench_support::runMs(jq, jqArgs, {}, jqOut); }}});
-    const QByteArray a = fileBytes(oursOut), b = fileBytes(jqOut);
+    bench_support::alternate(
+        state, alt,
+        {{"ours",
+          [&] {
+              QElapsedTimer t;
+              t.start();
+              const JsonText::Formatted f = JsonText::format(QString::fromUtf8(bench_support::readFile(path)), style);
+              failed = !f.error.isEmpty() || bench_support::writeFile(oursOut, (f.output + u'\n').toUtf8()).isEmpty();
+              return failed ? -1 : msSince(t);
+          }},
+         {"format",
+          [&] {
+              QElapsedTimer t;
+              t.start();
+              const JsonText::Formatted f = JsonText::format(input, style);
+              benchmark::DoNotOptimize(f.output.size());
+              return f.error.isEmpty() ? msSince(t) : -1;
+          }},
+         {"jq", [&] { return bench_support::runMs(jq, jqArgs, {}, jqOut); }}});
+    const QByteArray a = bench_support::readFile(oursOut), b = bench_support::readFile(jqOut);
     std::printf("  %s of %lld bytes: ours wrote %lld bytes, jq %lld (%s)\n", beautify ? "Beautify" : "Minify",
                 static_cast<long long>(QFile(path).size()), static_cast<long long>(a.size()), static_cast<long long>(b.size()),
                 a == b ? "identical" : "different");
     const std::string peer = beautify ? "jq ." : "jq -c .";
-    bench_support::printAlternated(alt, std::string(beautify ? "Beautify" : "Minify") + ", whole (file to file) vs " + peer, "ours",
+    bench_support::printAlternated(alt, std::string(beautify ? "Beautify" : "Minify") + ", whole (file to file) vs " + peer,
+                                   "ours", "jq");
+    bench_support::printAlternated(alt, std::string(beautify ? "Beautify" : "Minify") + ", format alone vs " + peer, "format",
                                    "jq");
-    bench_support::printAlternated(alt, std::string(beautify ? "Beautify" : "Minify") + ", format alone vs " + peer, "format", "jq");
 }
 
 } // namespace
