@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -178,6 +179,18 @@ inline ChildRun runProgram(const QString &program, const QStringList &args, cons
     return run;
 }
 
+
+// A folder for the run's generated inputs and outputs, removed at exit.
+inline QTemporaryDir &scratchDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// A whole file, empty when it cannot be read.
+inline QByteArray readFile(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // Writes a whole file; its path, or empty when it could not be written.
 inline QString writeFile(const QString &path, const QByteArray &bytes) {

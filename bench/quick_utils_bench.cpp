@@ -3,26 +3,14 @@
 // ours runs in process (reading the files included), the peers as whole processes, all warm.
 //   quick_utils_bench --benchmark_min_iters=6 (six rounds, the first one warming, not kept)
 #include <QDir>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include "bench_support.h"
 #include "domain/services/quick_utils/csv_table.h"
 #include "domain/services/quick_utils/text_diff.h"
 
 namespace {
-
-QTemporaryDir &scratch() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
-QByteArray readAll(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Two texts of `lines` lines, the second with `changed` of them replaced.
 std::pair<QString, QString> diffPair(int lines, int changed, const char *name) {
@@ -41,8 +29,8 @@ std::pair<QString, QString> diffPair(int lines, int changed, const char *name) {
             b += line;
         }
     }
-    const QString pa = scratch().filePath(QString::fromLatin1(name) + QStringLiteral("-a.txt"));
-    const QString pb = scratch().filePath(QString::fromLatin1(name) + QStringLiteral("-b.txt"));
+    const QString pa = bench_support::scratchDir().filePath(QString::fromLatin1(name) + QStringLiteral("-a.txt"));
+    const QString pb = bench_support::scratchDir().filePath(QString::fromLatin1(name) + QStringLiteral("-b.txt"));
     bench_support::writeFile(pa, a);
     bench_support::writeFile(pb, b);
     return {pa, pb};
@@ -51,7 +39,8 @@ std::pair<QString, QString> diffPair(int lines, int changed, const char *name) {
 double oursDiffMs(const QString &pa, const QString &pb) {
     QElapsedTimer t;
     t.start();
-    const TextDiff::DiffResult r = TextDiff::diffTexts(QString::fromUtf8(readAll(pa)), QString::fromUtf8(readAll(pb)));
+    const TextDiff::DiffResult r =
+        TextDiff::diffTexts(QString::fromUtf8(bench_support::readFile(pa)), QString::fromUtf8(bench_support::readFile(pb)));
     benchmark::DoNotOptimize(r.added);
     return r.tooDifferent ? -1 : double(t.nsecsElapsed()) / 1e6;
 }
@@ -60,7 +49,7 @@ void BM_Diff(benchmark::State &state, int lines, int changed, const char *name) 
     const QString diff = QStandardPaths::findExecutable(QStringLiteral("diff"));
     if (diff.isEmpty()) return state.SkipWithError("GNU diff is not installed");
     const auto [pa, pb] = diffPair(lines, changed, name);
-    const QString out = scratch().filePath(QStringLiteral("diff.out"));
+    const QString out = bench_support::scratchDir().filePath(QStringLiteral("diff.out"));
     bench_support::Alternation alt;
     bench_support::alternate(state, alt,
                              {{"ours", [&] { return oursDiffMs(pa, pb); }},
@@ -86,7 +75,7 @@ QString csvFile() {
                     (i % 250000 == 7 ? "Zanzibar" : words[rng.bounded(6)]) + ",x" + QByteArray::number(rng.bounded(100)) +
                     ",1,2,3,4,5\n";
         }
-        return bench_support::writeFile(scratch().filePath(QStringLiteral("big.csv")), text);
+        return bench_support::writeFile(bench_support::scratchDir().filePath(QStringLiteral("big.csv")), text);
     }();
     return path;
 }
@@ -96,7 +85,7 @@ void BM_CsvOpenSortFilter(benchmark::State &state) {
     const QString rg = QStandardPaths::findExecutable(QStringLiteral("rg"));
     if (mlr.isEmpty() || rg.isEmpty()) return state.SkipWithError("mlr or rg is not installed (scripts/install-deps.sh --bench)");
     const QString path = csvFile();
-    const QString out = scratch().filePath(QStringLiteral("csv.out"));
+    const QString out = bench_support::scratchDir().filePath(QStringLiteral("csv.out"));
     Csv::CsvTable table;
     auto ms = [](QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; };
     auto peer = [&](const QString &program, const QStringList &args) {
@@ -111,7 +100,7 @@ void BM_CsvOpenSortFilter(benchmark::State &state) {
                                    QElapsedTimer t;
                                    t.start();
                                    table = Csv::CsvTable();
-                                   table.open(path, Csv::readCsvBytes(readAll(path)));
+                                   table.open(path, Csv::readCsvBytes(bench_support::readFile(path)));
                                    benchmark::DoNotOptimize(table.displayRows().size());
                                    return ms(t);
                                }},

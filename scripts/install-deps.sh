@@ -125,6 +125,8 @@ BENCH_PACKAGES=(
   miller
   # the table transfer benchmark's peer (MariaDB to PostgreSQL)
   pgloader
+  # the JSON formatter benchmark's peer (also in the main list; the regex benchmark's node and rg are)
+  jq
 )
 # npm comes with nodejs where that is not Debian's own build; Debian's npm would replace it.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)

@@ -7,6 +7,7 @@
 #include <array>
 #include <bitset>
 #include <limits>
+#include <time.h>
 #include <optional>
 #include <utility>
 #include <QSet>
@@ -621,17 +622,27 @@ QString syntaxError(const QString &pattern, const QString &message) {
     return QStringLiteral("Invalid regular expression: /%1/: %2").arg(pattern, message);
 }
 
+// The deadline is checked at every start position and after every match: steady_clock's
+// reading costs more than a short attempt itself (a literal search ran three times slower), so
+// it is read from the coarse monotonic clock, the same clock a tick behind.
 struct SearchGuard {
+    explicit SearchGuard(const Budget *b)
+        : budget(b), deadlineNs(b->deadline == std::chrono::steady_clock::time_point::max()
+                                    ? std::numeric_limits<int64_t>::max()
+                                    : int64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(b->deadline.time_since_epoch()).count())) {}
+    bool ended() const {
+        if (budget->cancel && budget->cancel->load(std::memory_order_relaxed)) return true;
+        if (deadlineNs == std::numeric_limits<int64_t>::max()) return false;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec >= deadlineNs;
+    }
     const Budget *budget;
+    int64_t deadlineNs;
 };
 
 int onAttempt(pcre2_callout_block_16 *, void *data) {
-    auto *guard = static_cast<SearchGuard *>(data);
-    const Budget &b = *guard->budget;
-    if ((b.cancel && b.cancel->load(std::memory_order_relaxed)) || std::chrono::steady_clock::now() >= b.deadline) {
-        return PCRE2_ERROR_CALLOUT;
-    }
-    return 0;
+    return static_cast<const SearchGuard *>(data)->ended() ? PCRE2_ERROR_CALLOUT : 0;
 }
 
 } // namespace
@@ -682,7 +693,7 @@ Compiled compile(const QString &pattern, Flags flags) {
 
 MatchList Expression::allMatches(const QString &text, const Budget &budget) const {
     MatchList result;
-    SearchGuard guard{&budget};
+    SearchGuard guard(&budget);
     pcre2_match_context_16 *context = pcre2_match_context_create_16(nullptr);
     pcre2_set_match_limit_16(context, budget.matchLimit);
     pcre2_set_heap_limit_16(context, budget.heapLimitKiB);
@@ -695,7 +706,7 @@ MatchList Expression::allMatches(const QString &text, const Budget &budget) cons
     const PCRE2_SIZE length = PCRE2_SIZE(text.size());
     PCRE2_SIZE from = 0;
     while (from <= length) {
-        if ((budget.cancel && budget.cancel->load(std::memory_order_relaxed)) || std::chrono::steady_clock::now() >= budget.deadline) {
+        if (guard.ended()) {
             result.budgetEnded = true;
             break;
         }

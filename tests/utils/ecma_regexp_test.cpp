@@ -310,6 +310,31 @@ TEST(EcmaRegExp, BudgetEndsRunawaySearchesAndKeepsWhatWasFound) {
     EXPECT_LT(clock.elapsed(), 5000);
 }
 
+TEST(EcmaRegExp, DeadlineIsReadOnTheSameClockAsSteadyClock) {
+    // The search reads its deadline from a cheaper clock: a deadline behind it must end the
+    // search at once, one ahead must let it finish (a wrong base or unit breaks one of the two).
+    const QString text = QStringLiteral("ab").repeated(50'000);
+    const auto c = EcmaRegExp::compile(QStringLiteral("b"), {});
+    ASSERT_TRUE(c.expression);
+    const struct {
+        const char *name;
+        std::chrono::steady_clock::duration offset;
+        bool ended;
+    } cases[] = {
+        {"an hour ago", -std::chrono::hours(1), true},
+        {"a second ago", -std::chrono::seconds(1), true},
+        {"in a minute", std::chrono::minutes(1), false},
+        {"in a day", std::chrono::hours(24), false},
+    };
+    for (const auto &k : cases) {
+        EcmaRegExp::Budget budget;
+        budget.deadline = std::chrono::steady_clock::now() + k.offset;
+        const auto found = c.expression->allMatches(text, budget);
+        EXPECT_EQ(found.budgetEnded, k.ended) << k.name;
+        EXPECT_EQ(found.ranges.size(), k.ended ? 0 : 50'000) << k.name;
+    }
+}
+
 TEST(EcmaRegExp, FindsAHundredThousandMatchesInAMegabyte) {
     QString text;
     text.reserve(1'000'000);
