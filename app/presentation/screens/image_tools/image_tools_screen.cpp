@@ -444,6 +444,12 @@ void ImageToolsScreen::showEvent(QShowEvent *event) {
     QTimer::singleShot(0, this, [this] { updatePulse(); });
 }
 
+// A tab in the background keeps no animation running: it would wake the event loop for nothing.
+void ImageToolsScreen::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    m_pulse->stop();
+}
+
 void ImageToolsScreen::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     const bool wide = width() >= kMenuBarWidth;

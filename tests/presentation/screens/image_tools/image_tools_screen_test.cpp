@@ -208,6 +208,12 @@ TEST_F(EditorFixture, OpensEveryFormatAndResetsWhatOpeningResets) {
     EXPECT_DOUBLE_EQ(st().cropTop, 0.2);
     EXPECT_EQ(canvasPage()->objectName(), "imgDropZone");
     EXPECT_TRUE(screen->pulseRunning());
+    // A hidden screen (a tab in the background) stops it; shown again, it pulses again.
+    screen->hide();
+    EXPECT_FALSE(screen->pulseRunning());
+    screen->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screen->pulseRunning());
 }
 
 TEST_F(EditorFixture, AnUndecodableFileShowsItsErrorOnlyOverAPicture) {
