@@ -257,6 +257,9 @@ void RegexTesterScreen::_buildHighlightedText() {
     plain.setForeground(c.mainText);
     const QString text = m_test->toPlainText();
     const auto spans = previewSpans();
+    // One edit block: the document lays itself out once at the end, not after each of the
+    // thousands of inserts (a long paragraph made that quadratic, seconds of frozen window).
+    cursor.beginEditBlock();
     if (!spans.isEmpty()) {
         QTextCharFormat marked = plain;
         marked.setFontWeight(QFont::Bold);
@@ -270,6 +273,7 @@ void RegexTesterScreen::_buildHighlightedText() {
         faded.setForeground(AppTheme::withOpacity(c.secondaryText, 0.5));
         cursor.insertText(tr_("rtester_type_text_to_test"), faded);
     }
+    cursor.endEditBlock();
     m_preview->setProperty("placeholderShown", text.isEmpty());
 }
 

@@ -155,6 +155,17 @@ TEST_F(RegexTesterTest, RunawayPatternEndsWithTheNoteAndMatchesSoFar) {
     EXPECT_TRUE(note->isHidden());
 }
 
+// 12,000 marked spans in one 38,000-character line: the preview was laid out again after each
+// insert and froze the window for seconds.
+TEST_F(RegexTesterTest, ThousandsOfMatchesInOneLongLineShowAtOnce) {
+    QElapsedTimer clock;
+    clock.start();
+    type("a{3}", backtrackingText());
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(screen.matches().size(), 2000 * 6);
+    EXPECT_EQ(screen.findChild<QTextBrowser *>("rtesterPreview")->toPlainText(), backtrackingText());
+}
+
 TEST_F(RegexTesterTest, ANewerEvaluationCancelsTheRunningOne) {
     screen.setBudgetMs(60000);
     text()->setPlainText(backtrackingText());
