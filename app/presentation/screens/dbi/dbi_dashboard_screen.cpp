@@ -565,18 +565,19 @@ QWidget *DbiDashboardScreen::_filterChip(int position, const DbiGlobalFilter &fi
                              .arg(AppTheme::css(AppTheme::withOpacity(tone, 0.8)), AppTheme::css(AppTheme::withOpacity(tone, 0.08))));
     outer->addWidget(frame);
     auto *row = new QHBoxLayout(frame);
-    row->setContentsMargins(8, 3, 4, 3);
+    row->setContentsMargins(8, 2, 4, 2);
     row->setSpacing(4);
     row->addWidget(Kit::iconLabel(filter.kind == DbiFilterKind::dateRange ? QStringLiteral("date_range") : QStringLiteral("checklist"), tone, 14,
-                                  frame));
+                                  frame),
+                   0, Qt::AlignVCenter);
     auto *text = Kit::label(filter.field + QStringLiteral(": ") + filter.summary(), tone, 12, QFont::DemiBold, frame);
     text->setObjectName(QStringLiteral("dbiGlobalChipText"));
-    row->addWidget(text);
+    row->addWidget(text, 0, Qt::AlignVCenter);
     auto *close = Kit::iconButton(QStringLiteral("close"), tone, QString(), 14, frame);
     close->setObjectName(QStringLiteral("dbiGlobalChipClose"));
     close->setFixedSize(18, 18);
     connect(close, &QPushButton::clicked, this, [this, position] { _removeGlobalFilter(position); }, Qt::QueuedConnection);
-    row->addWidget(close);
+    row->addWidget(close, 0, Qt::AlignVCenter);
     return chip;
 }
 
