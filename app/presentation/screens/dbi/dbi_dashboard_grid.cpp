@@ -1,4 +1,4 @@
-#include "presentation/screens/dbi/dbi_dashboard_grid.h"
+#include "presentation/screens/dbi/dbi_dashboard_screen.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,7 +9,6 @@
 
 #include "core/theme/app_theme.h"
 #include "presentation/screens/dbi/dbi_dashboard_layout.h"
-#include "presentation/screens/dbi/dbi_dashboard_screen.h"
 #include "presentation/screens/dbi/dbi_dashboard_tile_view.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"

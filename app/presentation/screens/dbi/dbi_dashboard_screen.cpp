@@ -15,7 +15,6 @@
 #include "presentation/providers/connection_provider.h"
 #include "core/utils/store_registry.h"
 #include "presentation/screens/dbi/dbi_dashboard_dialogs.h"
-#include "presentation/screens/dbi/dbi_dashboard_grid.h"
 #include "presentation/screens/dbi/dbi_dashboard_layout.h"
 #include "presentation/screens/dbi/dbi_dashboard_tile_view.h"
 #include "presentation/widgets/floating_message.h"

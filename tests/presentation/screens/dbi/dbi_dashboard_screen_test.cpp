@@ -23,7 +23,6 @@
 #include "platform/preferences.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/screens/dbi/dbi_dashboard_dialogs.h"
-#include "presentation/screens/dbi/dbi_dashboard_grid.h"
 #include "presentation/screens/dbi/dbi_dashboard_layout.h"
 #include "presentation/screens/dbi/dbi_dashboard_screen.h"
 #include "presentation/screens/dbi/dbi_dashboard_tile_view.h"
