@@ -43,6 +43,8 @@ public:
     // None when the shelf yields no column.
     std::optional<QString> build(const QString &database, const DbiShelf &shelf, const QString &table) const;
     QString _whereClause(const DbiShelf &shelf) const;
+    // A statement every SQL engine answers at once: a failure says the connection has ended.
+    static QString livenessProbe() { return QStringLiteral("SELECT 1"); }
     QString _orderClause(const QList<DbiPlanEntry> &plan) const;
 
 private:

@@ -14,6 +14,7 @@
 #include "presentation/screens/db_io/import_wizard.h"
 #include "presentation/screens/explorer/explorer_workspace.h"
 #include "presentation/screens/data_diff/data_diff_screen.h"
+#include "presentation/screens/dbi/dbi_dashboard_screen.h"
 #include "presentation/screens/dbi/dbi_screen.h"
 #include "presentation/screens/db_codegen/db_codegen_screen.h"
 #include "presentation/screens/schema_diff/schema_diff_screen.h"
@@ -25,6 +26,7 @@
 #include "presentation/screens/table_transfer/table_transfer_screen.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/modal_overlay.h"
+#include "presentation/widgets/table_tool_support.h"
 
 namespace ExplorerTools {
 
@@ -58,15 +60,8 @@ QWidget *sqlNotebookScreen(const SessionPtr &session, const QString &database, c
 QWidget *dbiScreen(const SessionPtr &session, const QString &database, const std::optional<QString> &table, const QString &engine,
                    const QString &profileId) {
     auto *screen = new DbiScreen(session, database, table, engine, profileId);
-    // The dashboards are not built yet: their stand-in covers the worksheet until its back arrow.
-    QObject::connect(screen, &DbiScreen::dashboardsRequested, screen, [screen] {
-        auto *page = new ExplorerToolPlaceholder(QStringLiteral("DBI Dashboards"), QString(), false);
-        page->setParent(screen);
-        page->setGeometry(screen->rect());
-        QObject::connect(page, &ExplorerToolPlaceholder::backRequested, page, &QObject::deleteLater);
-        page->show();
-        page->raise();
-    });
+    QObject::connect(screen, &DbiScreen::dashboardsRequested, screen,
+                     [screen] { table_tools::pushPage(screen, new DbiDashboardScreen()); });
     return screen;
 }
 
