@@ -54,7 +54,7 @@ TEST(BoardRecordsTest, ACardReadsByItsTable) {
         {"a date alone", cardWith({{"dueDate", "2025-03-07"}}), false,
          [](const TaskItem &t) { EXPECT_EQ(t.dueDate->time, QDateTime(QDate(2025, 3, 7), QTime(0, 0))); }},
         {"a zone designator", cardWith({{"dueDate", "2025-03-07T10:00:00+02:00"}}), false,
-         [](const TaskItem &t) { EXPECT_EQ(t.dueDate->time.toUTC(), QDateTime(QDate(2025, 3, 7), QTime(8, 0), QTimeZone::UTC)); }},
+         [](const TaskItem &t) { EXPECT_EQ(t.dueDate->time.toUTC(), QDateTime(QDate(2025, 3, 7), QTime(8, 0), Qt::UTC)); }},
         {"checklist and files",
          cardWith({{"subTasks", Json::parse(R"([{"id":"s","title":"a","isCompleted":true},{"id":"t","title":"b"}])")},
                    {"attachments", Json::parse(R"([{"name":"n","path":"/p"}])")}}),
@@ -102,7 +102,7 @@ TEST(BoardRecordsTest, ACardWritesItsFourteenKeysInOrderAndReadsBack) {
     TaskItem full = bare;
     full.description = "d";
     full.priority = TaskPriority::high;
-    full.dueDate = BoardTime{QDateTime(QDate(2025, 3, 7), QTime(8, 0), QTimeZone::UTC), 0};
+    full.dueDate = BoardTime{QDateTime(QDate(2025, 3, 7), QTime(8, 0), Qt::UTC), 0};
     full.projectId = "p";
     full.columnId = "k";
     full.order = 4;

@@ -108,12 +108,14 @@ TEST_F(TasksProviderTest, AddCardNumbersTheCardByTheLiveCardsOfItsColumnAndAppen
                 card("o", "other", 0)});
     auto s = loaded();
     QSignalSpy changed(s.get(), &Store::changed);
+    bool writtenWhenTold = false;
+    QObject::connect(s.get(), &Store::changed, [&] { writtenWhenTold = storedIds().contains("new0"); });
     auto f = s->addCard({.title = "New", .projectId = "p", .columnId = "k", .labels = {"#10B981"}});
     // Memory changes at the call, the notification follows the write.
     EXPECT_EQ(s->tasks().last().title, "New");
-    EXPECT_EQ(changed.count(), 0);
     const TaskItem made = testawait::await(f, 5000);
     EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(writtenWhenTold);
     EXPECT_EQ(made.id, "new0");
     EXPECT_EQ(made.order, 3);
     EXPECT_EQ(made.createdAt, now);
@@ -216,7 +218,9 @@ TEST_F(TasksProviderTest, TrashRestoreAndRestoreAppend) {
     EXPECT_EQ(ids(s->tasks()).count("n"), 1);
     EXPECT_EQ(ids(s->tasks()).first(), "n"); // sorted: critical first
     for (const TaskItem &t : s->tasks())
-        if (t.id == "c") EXPECT_EQ(t.title, "Card c");
+        if (t.id == "c") {
+            EXPECT_EQ(t.title, "Card c");
+        }
     testawait::await(s->restoreAppend({}), 5000);
     EXPECT_EQ(changed.count(), 2);
 
@@ -244,13 +248,19 @@ TEST_F(TasksProviderTest, OrphanAndStrandedCardsGoToTheGivenColumn) {
             EXPECT_EQ(t.order, storeOrder.indexOf("o")); // its place in the whole list
             EXPECT_TRUE(t.isCompleted);
         }
-        if (t.id == "q") EXPECT_FALSE(t.columnId);
-        if (t.id == "s") EXPECT_EQ(t.columnId, "gone"); // has a column: not an orphan
+        if (t.id == "q") {
+            EXPECT_FALSE(t.columnId);
+        }
+        if (t.id == "s") {
+            EXPECT_EQ(t.columnId, "gone"); // has a column: not an orphan
+        }
     }
     testawait::await(s->rehomeStrandedCards("p", {"k"}, "k"), 5000);
     EXPECT_EQ(ids(s->byColumn("k")).size(), 3);
     for (const TaskItem &t : s->tasks())
-        if (t.id == "st") EXPECT_EQ(t.columnId, "gone"); // still in the trash, untouched
+        if (t.id == "st") {
+            EXPECT_EQ(t.columnId, "gone"); // still in the trash, untouched
+        }
 }
 
 TEST_F(TasksProviderTest, TheActivityLogKeepsTheNewestHundredAndFiftyPerProject) {

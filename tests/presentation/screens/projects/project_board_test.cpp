@@ -210,7 +210,9 @@ TEST_F(ProjectBoardTest, OnlyWideMovesToAnotherColumnAreLogged) {
         // The log follows the move's own notification; give it the same turns.
         testawait::spinUntil([&] { return int(tasks().activityOf("p").size()) - before == 1; }, c.logged ? 3000 : 300);
         EXPECT_EQ(int(tasks().activityOf("p").size()) - before, c.logged);
-        if (c.logged) EXPECT_EQ(tasks().activityOf("p")[0].second, "moved \"Card X\" \u2192 Doing");
+        if (c.logged) {
+            EXPECT_EQ(tasks().activityOf("p")[0].second, "moved \"Card X\" \u2192 Doing");
+        }
     }
     // The card's menu hands 9999 and is logged like a drop.
     seedAbc();
