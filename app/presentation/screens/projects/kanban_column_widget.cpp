@@ -156,7 +156,7 @@ KanbanColumnWidget::KanbanColumnWidget(Inputs inputs, QWidget *parent)
     h->addWidget(name, 1);
     auto *count = Kit::badge(countText(), m_color, 11, QFont::DemiBold, {.tint = 0.15, .radius = 9, .padY = 1, .padX = 7}, header);
     count->setObjectName(QStringLiteral("kanbanColumnCount"));
-    h->addWidget(count);
+    h->addWidget(count, 0, Qt::AlignVCenter);
     m_menu = new QToolButton(header);
     m_menu->setObjectName(QStringLiteral("kanbanColumnMenu"));
     m_menu->setAutoRaise(true);

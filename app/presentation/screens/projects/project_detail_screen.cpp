@@ -225,7 +225,7 @@ void ProjectDetailScreen::build() {
     m_progress = new QLabel(bar);
     m_progress->setObjectName(QStringLiteral("projectDetailProgress"));
     h->addSpacing(4);
-    h->addWidget(m_progress);
+    h->addWidget(m_progress, 0, Qt::AlignVCenter);
     v->addWidget(bar);
     m_body = new QWidget(this);
     m_body->setObjectName(QStringLiteral("projectDetailBody"));

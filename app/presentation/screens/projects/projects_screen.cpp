@@ -350,8 +350,7 @@ ProjectsScreen::ProjectsScreen(QWidget *parent)
 
     m_fab = Kit::filledButton(c.primary, QStringLiteral("add"), projectsText("project_new"), this);
     m_fab->setObjectName(QStringLiteral("fab_projects"));
-    m_fab->setMinimumHeight(48);
-    m_fab->setStyleSheet(m_fab->styleSheet() + QStringLiteral("QPushButton { border-radius:16px; padding:0 20px; }"));
+    m_fab->setFixedHeight(48);
     connect(m_fab, &QPushButton::clicked, this, [this] { _showAddDialog(); });
 
     connect(&m_projects, &Store::changed, this, &ProjectsScreen::scheduleRedraw);
@@ -361,7 +360,7 @@ ProjectsScreen::ProjectsScreen(QWidget *parent)
 
 void ProjectsScreen::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    m_fab->adjustSize();
+    m_fab->resize(m_fab->sizeHint().width() + 24, 48);
     m_fab->move(width() - m_fab->width() - 20, height() - m_fab->height() - 20);
     m_fab->raise();
 }
@@ -479,4 +478,10 @@ ProjectAddSheet *ProjectsScreen::_showAddDialog() {
     return sheet;
 }
 
-WF_TOOL_SCREEN(project, [](const ToolScreenContext &) -> QWidget * { return new ProjectsScreen; });
+WF_TOOL_SCREEN(project, [](const ToolScreenContext &ctx) -> QWidget * {
+    auto *screen = new ProjectsScreen;
+    // In a desktop tab the back control returns home; as a page the page stack takes it.
+    if (ctx.host == ToolScreenContext::Host::desktopTab && ctx.showHome)
+        QObject::connect(screen, &ProjectsScreen::backRequested, screen, ctx.showHome);
+    return screen;
+});
