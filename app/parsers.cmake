@@ -29,6 +29,8 @@ set(WF_PARSER_FILES
   domain/models/api_collection.h
   domain/models/api_time.cpp
   domain/models/api_time.h
+  domain/models/board_time.cpp
+  domain/models/board_time.h
   domain/models/connection_profile.cpp
   domain/models/connection_profile.h
   domain/models/dbi_dashboard.cpp
@@ -43,12 +45,16 @@ set(WF_PARSER_FILES
   domain/models/git_review.h
   domain/models/iso_date_time.cpp
   domain/models/iso_date_time.h
+  domain/models/kanban_column.cpp
+  domain/models/kanban_column.h
   domain/models/note.cpp
   domain/models/note.h
   domain/models/note_time.cpp
   domain/models/note_time.h
   domain/models/pomodoro_session.cpp
   domain/models/pomodoro_session.h
+  domain/models/project.cpp
+  domain/models/project.h
   domain/models/prompt_brief.cpp
   domain/models/prompt_brief.h
   domain/models/query_bookmark.cpp
@@ -73,8 +79,12 @@ set(WF_PARSER_FILES
   domain/models/ssh_profile.h
   domain/models/ssh_snippet.cpp
   domain/models/ssh_snippet.h
+  domain/models/sub_task.cpp
+  domain/models/sub_task.h
   domain/models/supported_language.cpp
   domain/models/supported_language.h
+  domain/models/task_item.cpp
+  domain/models/task_item.h
   domain/services/ai/ai_service.cpp
   domain/services/ai/ai_service.h
   domain/services/ai/prompt_engineer_service.cpp

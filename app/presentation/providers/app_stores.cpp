@@ -15,12 +15,14 @@
 #include "presentation/providers/notes_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/providers/pomodoro_provider.h"
+#include "presentation/providers/project_provider.h"
 #include "presentation/providers/query_history_provider.h"
 #include "presentation/providers/quick_command_provider.h"
 #include "presentation/providers/remote_desktop_provider.h"
 #include "presentation/providers/s3_profile_provider.h"
 #include "presentation/providers/snippet_provider.h"
 #include "presentation/providers/ssh_profile_provider.h"
+#include "presentation/providers/tasks_provider.h"
 #include "presentation/providers/theme_provider.h"
 #include "presentation/providers/tunnel_provider.h"
 
@@ -46,7 +48,7 @@ void registerApplicationStores(StoreRegistry &r, LocaleProvider *locale) {
     r.registerLazy<ActiveSessionProvider>("ActiveSessionProvider", [] { return new ActiveSessionProvider; });
     r.registerLazy<BookmarkProvider>("BookmarkProvider", [] { return created<BookmarkProvider>(); });
     r.registerLazy<SshProfileProvider>("SshProfileProvider", [] { return created<SshProfileProvider>(); });
-    r.registerLazy<ProjectProvider>("ProjectProvider", [] { return created<ProjectProvider>(); });
+    r.registerLazy<ProjectProvider>("ProjectProvider", [] { return new ProjectProvider; }); // the constructor loads
     r.registerLazy<SnippetProvider>("SnippetProvider", [] { return created<SnippetProvider>(); });
     r.registerLazy<QueryHistoryProvider>("QueryHistoryProvider", [] { return created<QueryHistoryProvider>(); });
     r.registerLazy<ApiWorkspaceProvider>("ApiWorkspaceProvider", [] { return created<ApiWorkspaceProvider>(); });

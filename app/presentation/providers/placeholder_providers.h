@@ -18,10 +18,6 @@
         QFuture<void> loadName() { return async::ready(); }                                                                      \
     };
 
-// Placeholder: kanban tasks.
-WF_PLACEHOLDER_STORE(TasksProvider, load)
-// Placeholder: project boards.
-WF_PLACEHOLDER_STORE(ProjectProvider, load)
 // Placeholder: remote AI coding sessions.
 WF_PLACEHOLDER_STORE(VibeSessionProvider, load)
 // Placeholder: notification targets.

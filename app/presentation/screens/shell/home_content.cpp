@@ -18,6 +18,8 @@
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/notes_provider.h"
 #include "presentation/providers/placeholder_providers.h"
+#include "presentation/providers/project_provider.h"
+#include "presentation/providers/tasks_provider.h"
 #include "presentation/providers/snippet_provider.h"
 #include "presentation/providers/theme_provider.h"
 #include "presentation/screens/shell/active_sessions_block.h"
@@ -102,7 +104,8 @@ HomeContent::HomeContent(std::function<void(int)> navigate, QWidget *parent) : Q
     auto *registry = StoreRegistry::current();
     for (Store *s :
          {static_cast<Store *>(&registry->get<ConnectionProvider>()), static_cast<Store *>(&registry->get<NotesProvider>()),
-          static_cast<Store *>(&registry->get<TasksProvider>()), static_cast<Store *>(&registry->get<ThemeProvider>()),
+          static_cast<Store *>(&registry->get<TasksProvider>()), static_cast<Store *>(&registry->get<ProjectProvider>()),
+          static_cast<Store *>(&registry->get<ThemeProvider>()),
           static_cast<Store *>(&registry->get<ActiveSessionProvider>()), static_cast<Store *>(&registry->get<SnippetProvider>())})
         connect(s, &Store::changed, this, &HomeContent::scheduleRefresh);
     refresh();

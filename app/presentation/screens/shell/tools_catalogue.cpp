@@ -9,7 +9,9 @@
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/notes_provider.h"
+#include "presentation/providers/project_provider.h"
 #include "presentation/providers/snippet_provider.h"
+#include "presentation/providers/tasks_provider.h"
 
 bool ToolDef::worksHere() const {
 #if defined(Q_OS_MACOS)
@@ -30,8 +32,12 @@ HomeCounts HomeCounts::read() {
     c.dbSessions = registry->get<ActiveSessionProvider>().databaseSessionCount();
     c.snippets = int(registry->get<SnippetProvider>().snippets().size());
     c.notes = int(registry->get<NotesProvider>().notes().size());
-    // Tasks, projects and vibe profiles join when their stores exist; their
-    // placeholders hold nothing to count.
+    c.projects = int(registry->get<ProjectProvider>().projects().size());
+    // Both task counts include trashed cards.
+    auto &tasks = registry->get<TasksProvider>();
+    c.pendingTasks = int(tasks.pending().size());
+    c.completedTasks = int(tasks.completed().size());
+    // Vibe profiles join when their store exists; its placeholder holds nothing to count.
     return c;
 }
 

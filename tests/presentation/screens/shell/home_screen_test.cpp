@@ -33,6 +33,7 @@
 #include "presentation/screens/shell/settings_sheet.h"
 #include "presentation/screens/shell/settings_widgets.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
+#include "presentation/screens/shell/tools_catalogue.h"
 #include "presentation/screens/shell/topbar/topbar_system_stats.h"
 #include "presentation/widgets/kit/toggle_switch.h"
 #include "presentation/widgets/route_stack.h"
@@ -177,6 +178,28 @@ TEST_F(HomeScreenTest, DesktopHomePageCountsAndGreeting) {
     registry.removeSshSession("s");
 }
 
+// The board stores load at start-up; the home page counts their projects and cards (trashed
+// cards included).
+TEST_F(HomeScreenTest, TheHomePageCountsStoredProjectsAndCards) {
+    Preferences::instance().setString(
+        "saved_projects",
+        R"([{"id":"p1","name":"A","createdAt":"2025-01-01T00:00:00.000"},{"id":"p2","name":"B","createdAt":"2025-01-01"}])");
+    QStringList cards;
+    for (int i = 0; i < 4; ++i)
+        cards << QStringLiteral(R"({"id":"c%1","title":"T","priority":"low","isCompleted":%2,"createdAt":"2025-01-01",)"
+                                R"("projectId":"p1","deletedAt":%3})")
+                     .arg(i)
+                     .arg(i == 0 ? "true" : "false")
+                     .arg(i == 3 ? R"("2025-02-01")" : "null");
+    Preferences::instance().setStringList("saved_tasks", cards);
+    start(std::nullopt, false, std::nullopt);
+    auto *content = home->findChild<HomeContent *>();
+    ASSERT_NE(content, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content->counters().value(2) == 3; }, 5000));
+    EXPECT_EQ(content->counters().value(3), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return HomeCounts::read().projects == 2; }, 5000));
+}
+
 // Start-up weight: the home screen builds no tool's screen and creates only the stores it
 // shows; a tool's screen and stores wait for the tool's first use.
 TEST_F(HomeScreenTest, StartsWithoutToolScreensOrTheStoresOfUnopenedTools) {
@@ -188,7 +211,7 @@ TEST_F(HomeScreenTest, StartsWithoutToolScreensOrTheStoresOfUnopenedTools) {
     EXPECT_TRUE(home->findChildren<LazyScreen *>().isEmpty());
     EXPECT_TRUE(home->findChildren<ToolPlaceholderScreen *>().isEmpty());
     const QStringList created = registry->creationOrder();
-    for (const char *name : {"BookmarkProvider", "ProjectProvider", "QueryHistoryProvider", "ApiWorkspaceProvider",
+    for (const char *name : {"BookmarkProvider", "QueryHistoryProvider", "ApiWorkspaceProvider",
                              "QuickCommandProvider", "AiAssistantProvider", "RemoteDesktopProvider", "BottomNavProvider",
                              "VibeSessionProvider", "EmailAccountProvider", "GitAccountProvider", "S3ProfileProvider",
                              "TunnelProvider"})
