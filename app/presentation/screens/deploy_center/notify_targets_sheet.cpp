@@ -189,14 +189,14 @@ _NotifyTargetDialog::_NotifyTargetDialog(QWidget *host, NotifyTargetProvider &st
         b->setObjectName(QStringLiteral("notifySegment_") + NotifyPlatformX::name(platforms[i]));
         b->setCheckable(true);
         b->setCursor(Qt::PointingHandCursor);
-        const QString radius = i == 0 ? QStringLiteral("border-top-left-radius: 16px; border-bottom-left-radius: 16px;")
-                               : i == platforms.size() - 1
-                                   ? QStringLiteral("border-top-right-radius: 16px; border-bottom-right-radius: 16px;")
-                                   : QString();
+        // One outline around the three: the segments after the first draw no left edge.
+        QString radius = i == 0 ? QStringLiteral("border-top-left-radius: 16px; border-bottom-left-radius: 16px;")
+                                : QStringLiteral("border-left: none;");
+        if (i == platforms.size() - 1) radius += QStringLiteral("border-top-right-radius: 16px; border-bottom-right-radius: 16px;");
         b->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; padding: 6px 14px; color: %2; background: transparent; %3 }"
                                         "QPushButton:checked { background: %4; color: %5; }")
                              .arg(AppTheme::css(c.outline), AppTheme::css(c.onSurface), radius,
-                                  AppTheme::css(c.secondaryContainer), AppTheme::css(c.onSecondaryContainer)));
+                                  AppTheme::css(c.primaryContainer), AppTheme::css(c.onPrimaryContainer)));
         m_segments->addButton(b, i);
         segmentsRow->addWidget(b, 1);
     }
@@ -215,6 +215,7 @@ _NotifyTargetDialog::_NotifyTargetDialog(QWidget *host, NotifyTargetProvider &st
     m_token = notifyField("notifyToken", true);
     tg->addWidget(m_token);
     tg->addWidget(notifyHint(QStringLiteral("@BotFather → /newbot → token")));
+    tg->addSpacing(6);
     tg->addWidget(notifyCaption(QStringLiteral("Chat ID")));
     m_chat = notifyField("notifyChatId", false);
     tg->addWidget(m_chat);
