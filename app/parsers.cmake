@@ -51,6 +51,8 @@ set(WF_PARSER_FILES
   domain/models/note.h
   domain/models/note_time.cpp
   domain/models/note_time.h
+  domain/models/notify_target.cpp
+  domain/models/notify_target.h
   domain/models/pomodoro_session.cpp
   domain/models/pomodoro_session.h
   domain/models/project.cpp
@@ -169,6 +171,8 @@ set(WF_PARSER_FILES
   domain/services/dependency_audit/dependency_audit_service.h
   domain/services/deploy/deploy_remote_text.cpp
   domain/services/deploy/deploy_remote_text.h
+  domain/services/deploy/notify_text.cpp
+  domain/services/deploy/notify_text.h
   domain/services/docker/docker_answers.cpp
   domain/services/docker/docker_answers.h
   domain/services/git/git_conflict.cpp

@@ -92,7 +92,7 @@ BENCH_PACKAGES=(
   universal-ctags
   # the terminal benchmarks' peer (live under Xvfb) and the local terminal benchmark's timer
   xterm xfonts-base hyperfine
-  # the REST client benchmark's server
+  # the REST client and uptime watch benchmarks' server
   nginx
   # the code editor open benchmark's peer
   vim

@@ -8,11 +8,13 @@
 #include "presentation/providers/bookmark_provider.h"
 #include "presentation/providers/bottom_nav_provider.h"
 #include "presentation/providers/connection_provider.h"
+#include "presentation/providers/deploy_provider.h"
 #include "presentation/providers/email_account_provider.h"
 #include "presentation/providers/git_account_provider.h"
 #include "presentation/providers/locale_provider.h"
 #include "presentation/providers/menu_visibility_provider.h"
 #include "presentation/providers/notes_provider.h"
+#include "presentation/providers/notify_target_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/providers/pomodoro_provider.h"
 #include "presentation/providers/project_provider.h"
@@ -25,6 +27,7 @@
 #include "presentation/providers/tasks_provider.h"
 #include "presentation/providers/theme_provider.h"
 #include "presentation/providers/tunnel_provider.h"
+#include "presentation/providers/uptime_watch_provider.h"
 
 namespace {
 // Creation step that makes the store and starts its loading without waiting for it.
@@ -66,7 +69,7 @@ void registerApplicationStores(StoreRegistry &r, LocaleProvider *locale) {
     r.registerLazy<GitAccountProvider>("GitAccountProvider", [] { return created<GitAccountProvider>(); });
     r.registerLazy<S3ProfileProvider>("S3ProfileProvider", [] { return created<S3ProfileProvider>(); });
     r.registerLazy<TunnelProvider>("TunnelProvider", [] { return new TunnelProvider; }); // the constructor loads
-    r.registerLazy<NotifyTargetProvider>("NotifyTargetProvider", [] { return created<NotifyTargetProvider>(); });
+    r.registerLazy<NotifyTargetProvider>("NotifyTargetProvider", [] { return new NotifyTargetProvider; }); // the constructor loads
     r.registerEager<UptimeWatchProvider>("UptimeWatchProvider", [&r] {
         auto &deploy = r.get<DeployProvider>();
         auto &targets = r.get<NotifyTargetProvider>();

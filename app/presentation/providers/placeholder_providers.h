@@ -10,7 +10,6 @@
 
 #include "core/utils/async.h"
 #include "core/utils/store.h"
-#include "presentation/providers/deploy_provider.h"
 
 #define WF_PLACEHOLDER_STORE(Name, loadName)                                                                                     \
     class Name : public Store {                                                                                                  \
@@ -20,8 +19,6 @@
 
 // Placeholder: remote AI coding sessions.
 WF_PLACEHOLDER_STORE(VibeSessionProvider, load)
-// Placeholder: notification targets.
-WF_PLACEHOLDER_STORE(NotifyTargetProvider, load)
 
 // Placeholder: cloud sync settings; keeps the sources builder the root object installs.
 class CloudSyncProvider : public Store {
@@ -34,17 +31,4 @@ public:
 
 private:
     SourcesBuilder m_builder;
-};
-
-// Placeholder: uptime watcher; created eagerly with the deploy and notify-target stores.
-class UptimeWatchProvider : public Store {
-    Q_OBJECT
-public:
-    UptimeWatchProvider(DeployProvider &deploy, NotifyTargetProvider &targets) : m_deploy(deploy), m_targets(targets) {
-        connect(&m_deploy, &Store::changed, this, [] {});
-    }
-
-private:
-    DeployProvider &m_deploy;
-    NotifyTargetProvider &m_targets;
 };

@@ -1,14 +1,51 @@
 #include "domain/services/security/stored_list.h"
 
 #include <QDebug>
+#include <algorithm>
+#include <functional>
 
 #include "core/utils/async.h"
 #include "domain/services/security/secure_store.h"
 #include "platform/preferences.h"
 
-StoredListCore::StoredListCore(StoredListOptions options, QObject *parent) : QObject(parent), m_options(std::move(options)) {
-    if (m_options.format == StoredListFormat::TextPerItem) m_options.protect = false;
+StoredListCore::StoredListCore(StoredListOptions options, QObject *parent) : QObject(parent), m_options(std::move(options)) {}
+
+namespace {
+
+// Passes each text through step, one after the other; the first failure fails the whole.
+QFuture<QStringList> storedListEach(QObject *context, QStringList texts, std::function<QFuture<QString>(const QString &)> step) {
+    auto promise = async::startedPromise<QStringList>();
+    auto out = std::make_shared<QStringList>();
+    auto next = std::make_shared<std::function<void(qsizetype)>>();
+    *next = [context, texts, step, promise, out, next](qsizetype i) {
+        if (i >= texts.size()) {
+            promise->addResult(*out);
+            promise->finish();
+            *next = nullptr; // the chain held itself through this
+            return;
+        }
+        const QFuture<QString> done = step(texts[i]);
+        async::ended(done).then(context, [promise, out, next, done, i] {
+            try {
+                out->append(async::take(done));
+            } catch (...) {
+                promise->setException(std::current_exception());
+                promise->finish();
+                *next = nullptr;
+                return;
+            }
+            (*next)(i + 1);
+        });
+    };
+    (*next)(0);
+    return promise->future();
 }
+
+QFuture<QString> storedListProtectPlain(const QString &text) {
+    return SecureStore::isProtected(text) ? async::ready(text) : SecureStore::protect(text);
+}
+
+} // namespace
 
 StoredListCore::~StoredListCore() = default;
 
@@ -48,6 +85,28 @@ QFuture<StoredListCore::Raw> StoredListCore::readNow() {
             raw.state = StoredListState::Loaded;
             raw.texts = *list;
             raw.partial = !prefs.entryRoundTrips(key);
+            raw.wasProtected = std::all_of(list->begin(), list->end(), [](const QString &t) { return SecureStore::isProtected(t); });
+            if (m_options.protect) {
+                // Each element is revealed by itself; the first that cannot be makes the value unreadable.
+                auto promise = std::make_shared<QPromise<Raw>>();
+                promise->start();
+                const QFuture<QStringList> revealed = storedListEach(this, *list, &SecureStore::reveal);
+                async::ended(revealed).then(this, [this, promise, raw, revealed]() mutable {
+                    try {
+                        raw.texts = async::take(revealed);
+                    } catch (...) {
+                        const QString line = m_options.revealFailedLog.isEmpty()
+                                                 ? m_options.storeName + QStringLiteral(": stored element cannot be revealed — ")
+                                                 : m_options.revealFailedLog;
+                        qDebug().noquote() << line + exceptionText(std::current_exception());
+                        raw.texts.clear();
+                        raw.state = StoredListState::Unreadable;
+                    }
+                    promise->addResult(raw);
+                    promise->finish();
+                });
+                return promise->future();
+            }
         } else if (auto text = prefs.getString(key)) {
             m_stored = *text; // another kind of value: kept, not read
             raw.state = StoredListState::Unreadable;
@@ -199,8 +258,22 @@ void StoredListCore::writeBackup(const QString &key, std::shared_ptr<QPromise<QS
     };
     if (m_storedRaw && !m_options.protect) prefs.setString(key + QStringLiteral("_raw"), *m_storedRaw);
     if (const auto *list = std::get_if<QStringList>(&m_stored)) {
-        prefs.setStringList(key, *list);
-        logged();
+        if (!m_options.protect) {
+            prefs.setStringList(key, *list);
+            logged();
+            return;
+        }
+        // Plain elements of a store that holds credentials are not copied in the clear.
+        const QStringList stored = *list;
+        const QFuture<QStringList> protectedList = storedListEach(this, stored, &storedListProtectPlain);
+        async::ended(protectedList).then(this, [logged, key, stored, protectedList] {
+            QStringList value = stored;
+            try {
+                value = async::take(protectedList);
+            } catch (...) {}
+            Preferences::instance().setStringList(key, value);
+            logged();
+        });
         return;
     }
     const QString text = std::get<QString>(m_stored);
@@ -279,15 +352,20 @@ void StoredListCore::pump() {
     auto waiters = std::exchange(m_pendingWaiters, {});
 
     if (m_options.format == StoredListFormat::TextPerItem) {
-        std::exception_ptr error;
-        try {
-            if (!Preferences::instance().setStringList(m_options.key, texts)) error = writeFailed();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        m_writing = false;
-        settle(waiters, error);
-        pump();
+        auto write = [this, waiters](QFuture<QStringList> done) {
+            std::exception_ptr error;
+            try {
+                if (!Preferences::instance().setStringList(m_options.key, async::take(done))) error = writeFailed();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            m_writing = false;
+            settle(waiters, error);
+            pump();
+        };
+        if (!m_options.protect) return write(async::ready(texts));
+        const QFuture<QStringList> protectedTexts = storedListEach(this, texts, &SecureStore::protect);
+        async::ended(protectedTexts).then(this, [write, protectedTexts] { write(protectedTexts); });
         return;
     }
 

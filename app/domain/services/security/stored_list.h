@@ -46,14 +46,14 @@
 
 enum class StoredListFormat {
     JsonArrayText, // one string entry holding a JSON array
-    TextPerItem,   // a string-list entry, one JSON object text per record (never protected)
+    TextPerItem,   // a string-list entry, one JSON object text per record (with protect: each text by itself)
     ObjectText,    // one string entry holding a single JSON object: a list of at most one record
 };
 
 struct StoredListOptions {
     QString key;
     QString storeName;    // names the store in debug lines
-    bool protect = false; // pass the JSON text through SecureStore (JsonArrayText only)
+    bool protect = false; // pass the JSON text (TextPerItem: each record's text) through SecureStore
     StoredListFormat format = StoredListFormat::JsonArrayText;
     // false: one element that does not decode makes the whole value unreadable (the list loads
     // empty). true: such elements are skipped, the others load; the whole stored value is
@@ -183,7 +183,7 @@ template <typename T> QFuture<StoredListLoad<T>> StoredList<T>::load(ItemsStep s
         // A plain list in a protected store is written again, protected. A save already
         // waiting carries newer content and protects it anyway.
         if (result.state == StoredListState::Loaded && core->options().protect && !result.wasProtected &&
-            core->options().format != StoredListFormat::TextPerItem && !core->hasPendingSave()) {
+            !core->hasPendingSave()) {
             QList<Json> elements;
             try {
                 for (const T &item : result.items) elements.append(toJson(item));
