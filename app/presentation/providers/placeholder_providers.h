@@ -22,8 +22,6 @@
 WF_PLACEHOLDER_STORE(TasksProvider, load)
 // Placeholder: project boards.
 WF_PLACEHOLDER_STORE(ProjectProvider, load)
-// Placeholder: remote AI coding sessions.
-WF_PLACEHOLDER_STORE(VibeSessionProvider, load)
 // Placeholder: notification targets.
 WF_PLACEHOLDER_STORE(NotifyTargetProvider, load)
 
