@@ -6,8 +6,9 @@
 # sshd on a Unix socket of the state folder, and a socat here listens on 127.0.0.1:PORT and
 # passes each connection to that socket. Nothing uses an address outside loopback.
 # Needs root (unshare --net); without it nothing starts and the tests skip with a reason.
-# The logins (the wftest user, by password or the harness key) find stand-ins of the AI tools
-# first on PATH: claude and codex print a line with a local address, then echo their input.
+# The logins (a user of its own, wfvibe, by password or the harness key) find stand-ins of the
+# AI tools in ~/bin, which the login shell's profile puts first on PATH: claude and codex print
+# a line with a local address, then echo their input.
 set -euo pipefail
 verb="$1"; STATE="$2"
 . "$(dirname "$0")/common.sh"
@@ -19,8 +20,13 @@ start)
     echo "[servers] sshd_netns skipped: needs root for its network namespace"
     exit 0
   fi
-  ensure_test_user
-  mkdir -p "$dir/bin" "$dir/www" /run/sshd
+  rm -rf "$dir"
+  vibe_user=wfvibe
+  id "$vibe_user" >/dev/null 2>&1 || useradd -m -s /bin/bash "$vibe_user"
+  echo "$vibe_user:$TEST_PASSWORD" | chpasswd
+  vibe_home=$(getent passwd "$vibe_user" | cut -d: -f6)
+  mkdir -p "$dir/www" /run/sshd "$vibe_home/bin"
+  ln -sfn "$vibe_home/bin" "$dir/bin"
   chmod 755 "$STATE" "$dir"
   port=$(free_port "$STATE")
   http=$(free_port "$STATE")
@@ -37,7 +43,8 @@ exec cat
 TOOL
     chmod 755 "$dir/bin/$tool"
   done
-  chmod 755 "$dir/bin" "$dir/www"
+  chown -R "$vibe_user:" "$vibe_home/bin"
+  chmod 755 "$vibe_home/bin" "$dir/www"
   echo "<html><body><h1>vibe preview</h1><a id=file href=\"file:///etc/hostname\">local file</a></body></html>" > "$dir/www/index.html"
   chmod 644 "$dir/www/index.html"
   cat > "$dir/sshd_config" <<CFG
@@ -53,11 +60,10 @@ UsePAM no
 StrictModes no
 AllowTcpForwarding yes
 PermitRootLogin no
-AllowUsers $TEST_USER
+AllowUsers $vibe_user
 MaxSessions 50
 MaxStartups 50:30:100
 Subsystem sftp internal-sftp
-SetEnv PATH=$dir/bin:/usr/local/bin:/usr/bin:/bin
 LogLevel VERBOSE
 CFG
   rm -f "$dir/ssh.sock"
@@ -76,7 +82,7 @@ CFG
   wait_until 10 port_in_use "$port" || { cat "$dir/outer.log"; exit 1; }
   export_env SSHD_NETNS HOST 127.0.0.1
   export_env SSHD_NETNS PORT "$port"
-  export_env SSHD_NETNS USER "$TEST_USER"
+  export_env SSHD_NETNS USER "$vibe_user"
   export_env SSHD_NETNS PASSWORD "$TEST_PASSWORD"
   export_env SSHD_NETNS EXTRA "$dir/client_ed25519"
   export_env SSHD_NETNS HTTP_PORT "$http"

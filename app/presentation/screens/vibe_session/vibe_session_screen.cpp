@@ -386,7 +386,8 @@ void VibeSessionScreen::showUrlDialog(const QString &address, const QString &mes
     auto *msg = Kit::paragraph(message, c.mainText, 13);
     msg->setObjectName(QStringLiteral("vibeUrlDialogMessage"));
     dialog->content()->addWidget(msg);
-    auto *box = new QLabel(address.isEmpty() ? tr_("vibe_empty") : address);
+    // A blank address reads as empty rather than as invisible blanks.
+    auto *box = new QLabel(address.trimmed().isEmpty() ? tr_("vibe_empty") : address);
     box->setObjectName(QStringLiteral("vibeUrlDialogAddress"));
     box->setTextFormat(Qt::PlainText);
     box->setWordWrap(true);

@@ -2,7 +2,10 @@
 // the relay with its half-close), the commands it types and when, the preview it detects, the
 // host closing the shell, the failures, and disposal while connecting. The host runs in a
 // network namespace of its own, so 127.0.0.1:P there is not 127.0.0.1:P here.
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
+#include <QTest>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -87,7 +90,7 @@ protected:
         QObject::connect(s.get(), &TerminalSource::dataArrived, [this](const QByteArray &b) { output += b; });
         return s;
     }
-    static QString screen(const VibeRuntimeSession &s) { return terminalScreenText(*s.terminal()); }
+    static QString screen(const VibeRuntimeSession &s) { return TerminalCopyUtil::terminalScreenText(*s.terminal()); }
     bool outputShows(const QByteArray &text, int timeoutMs = 10000) {
         return spinUntil([&] { return output.contains(text); }, timeoutMs);
     }
@@ -149,7 +152,7 @@ TEST_F(VibeRuntimeSessionTest, ForwardsReportATakenPortAndRelayTheOthersWithHalf
     EXPECT_NE(s->portStatus()[0].second, "ok");
     EXPECT_EQ(s->portStatus()[1], qMakePair(httpPort, QString("ok")));
     EXPECT_EQ(s->forwards().size(), 1);
-    const QString text = screen(*s);
+    const QString text = screen(*s).remove(QLatin1Char('\n')); // long lines wrap at 100 columns
     EXPECT_TRUE(text.contains(QStringLiteral("⚠️  Port %1 tidak bisa di-bind (sudah dipakai?): ").arg(takenPort) + s->portStatus()[0].second))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("🔀 Port forward localhost:%1 → VPS:%1").arg(httpPort)));

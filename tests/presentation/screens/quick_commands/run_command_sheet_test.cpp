@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 
+#include "core/utils/store_registry.h"
 #include "core/theme/app_theme.h"
 #include "domain/services/ssh/ssh_test_env.h"
 #include "platform/preferences.h"

@@ -336,7 +336,6 @@ TEST_F(VibeSessionScreenTest, TheHomeCardShowsTheSessionAndOpensItsScreen) {
     RouteStack stack(new ActiveSessionsBlock);
     stack.resize(900, 600);
     stack.show();
-    stores<ActiveSessionProvider>().notifyListeners();
     QTest::qWait(0);
     ActiveSessionRow *row = nullptr;
     for (auto *r : stack.findChildren<ActiveSessionRow *>())
