@@ -123,11 +123,11 @@ QWidget *VibeSessionScreen::buildAppBar() {
     alias->setObjectName(QStringLiteral("vibeAlias"));
     Kit::applyStyle(alias, c.topBarTitle, 15, QFont::DemiBold);
     alias->setMinimumWidth(40);
-    row->addWidget(alias, 1);
+    row->addWidget(alias);
     auto *chip = Kit::badge(VibeAi::label(m_profile->aiProvider), QColor(0xA78BFA), 11, QFont::DemiBold, {}, bar);
     chip->setObjectName(QStringLiteral("vibeProviderChip"));
     row->addWidget(chip);
-    row->addSpacing(8);
+    row->addStretch(1);
 
     m_openPreview = Kit::iconButton(QStringLiteral("open_in_browser"), c.topBarIcon,
                                     tr_("vibe_open_preview") + QStringLiteral(" (") + m_profile->previewUrl() + QLatin1Char(')'), 20, bar);

@@ -58,7 +58,7 @@ VibeTerminalPane::VibeTerminalPane(VibeRuntimeSession *session, std::function<vo
     m_errorText->setFont(mono);
     m_errorText->setStyleSheet(QStringLiteral("color: #F87171;"));
     el->addWidget(m_errorText);
-    auto *retry = Kit::pill(c.primary, QStringLiteral("refresh"), QStringLiteral("Retry connect"), 0.18, 0.0, m_errorPage);
+    auto *retry = Kit::pill(QColor(0x93C5FD), QStringLiteral("refresh"), QStringLiteral("Retry connect"), 0.22, 0.0, m_errorPage);
     retry->setObjectName(QStringLiteral("vibeRetryButton"));
     connect(retry, &QPushButton::clicked, this, [this] {
         if (m_onRetry) m_onRetry();
