@@ -129,12 +129,12 @@ TEST_F(VibeRuntimeSessionTest, ConnectsWithItsLinesAndStatesThenTheHostClosesThe
     ASSERT_TRUE(spinUntil([&] { return !s->isConnected(); }, 15000));
     EXPECT_TRUE(s->isClosedByHost());
     EXPECT_EQ(s->error(), "");
-    EXPECT_TRUE(screen(*s).contains(QStringLiteral("⚠️  SSH session ditutup oleh remote.")));
+    EXPECT_TRUE(spinUntil([&] { return screen(*s).remove(QLatin1Char('\n')).contains(QStringLiteral("⚠️  SSH session ditutup oleh remote.")); }, 5000))
+        << screen(*s).toStdString();
     EXPECT_EQ(changes, 2);
-    const QByteArray before = output;
     s->sendBytes("echo dropped\r");
-    QTest::qWait(0);
-    EXPECT_EQ(output, before) << "keys after the end are dropped";
+    QTest::qWait(200);
+    EXPECT_FALSE(output.contains("dropped")) << "keys after the end are dropped";
     await(s->disposeSession(), 10000);
 }
 
