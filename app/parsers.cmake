@@ -87,6 +87,8 @@ set(WF_PARSER_FILES
   domain/models/supported_language.h
   domain/models/task_item.cpp
   domain/models/task_item.h
+  domain/models/vibe_session_profile.cpp
+  domain/models/vibe_session_profile.h
   domain/services/ai/ai_service.cpp
   domain/services/ai/ai_service.h
   domain/services/ai/prompt_engineer_service.cpp
@@ -289,6 +291,9 @@ set(WF_PARSER_FILES
   domain/services/terminal/terminal_input_scanner.h
   domain/services/terminal/terminal_selection_controller.cpp
   domain/services/terminal/terminal_selection_controller.h
+  domain/services/terminal/terminal_stream_decoder.h
+  domain/services/vibe_session/vibe_output_scanner.cpp
+  domain/services/vibe_session/vibe_output_scanner.h
   domain/services/tunnels/tunnel_first_chunk.cpp
   domain/services/tunnels/tunnel_first_chunk.h
   platform/app_paths.cpp

@@ -31,6 +31,8 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation2 fonts-noto-cjk fonts-noto-core
   # servers and command-line clients the tests talk to
   mariadb-server mariadb-client postgresql postgresql-client openssh-server openssh-client
+  # the vibe sessions' namespaced host: a network namespace of its own, reached over a Unix socket
+  util-linux iproute2 socat
   vsftpd redis-server sqlite3 openssl ripgrep procps tzdata fonts-noto-color-emoji
   # the command-line HTTP client (the AI service benchmark compares with it; API documentation tests)
   curl

@@ -5,6 +5,7 @@
 #include <QMimeDatabase>
 #include <QOpenGLContext>
 #include <QPromise>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFileSystemAccessRequest>
@@ -30,6 +31,11 @@ const QByteArray kLocalScheme(WebViews::kLocalScheme);
 
 bool isInertScheme(const QString &scheme) {
     return scheme == QLatin1String("data") || scheme == QLatin1String("blob") || scheme == QLatin1String("about");
+}
+
+bool isWebScheme(const QString &scheme) {
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ws") ||
+           scheme == QLatin1String("wss");
 }
 
 } // namespace
@@ -62,6 +68,7 @@ WebView *WebEngineBackend::createView(const WebViewOptions &options, QWidget *pa
 void ConfinedInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info) {
     const QString scheme = info.requestUrl().scheme();
     if (isInertScheme(scheme) || (m_localFiles && scheme == QLatin1String(kLocalScheme))) return;
+    if (m_webAddresses && isWebScheme(scheme)) return;
     wfLog("WebView") << "blocked" << info.requestUrl().toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo).left(200);
     info.block(true);
 }
@@ -94,8 +101,8 @@ void LocalFilesHandler::requestStarted(QWebEngineUrlRequestJob *job) {
     job->reply(QMimeDatabase().mimeTypeForFile(canonical).name().toUtf8(), file);
 }
 
-ConfinedPage::ConfinedPage(QWebEngineProfile *profile, bool localFiles, QObject *parent)
-    : QWebEnginePage(profile, parent), m_localFiles(localFiles) {
+ConfinedPage::ConfinedPage(QWebEngineProfile *profile, bool localFiles, bool webAddresses, QObject *parent)
+    : QWebEnginePage(profile, parent), m_localFiles(localFiles), m_webAddresses(webAddresses) {
     QWebEngineSettings *s = settings();
     s->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
@@ -117,6 +124,13 @@ ConfinedPage::ConfinedPage(QWebEngineProfile *profile, bool localFiles, QObject 
 }
 
 bool ConfinedPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) {
+    if (m_webAddresses) {
+        // A page of the development server may link anywhere on the web, never to a file or a program.
+        const QString scheme = url.scheme();
+        const bool ok = scheme == QLatin1String("http") || scheme == QLatin1String("https") || (!isMainFrame && isInertScheme(scheme));
+        if (!ok) wfLog("WebView") << "navigation refused" << url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo).left(200);
+        return ok;
+    }
     if (isMainFrame) {
         const bool ours = m_expectLoad;
         m_expectLoad = false;
@@ -129,10 +143,10 @@ bool ConfinedPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool
 QWebEnginePage *ConfinedPage::createWindow(WebWindowType) { return nullptr; }
 
 EngineWebView::EngineWebView(const WebViewOptions &options, QWidget *parent)
-    : WebView(parent), m_localFiles(!options.readablePaths.isEmpty()) {
+    : WebView(parent), m_localFiles(!options.readablePaths.isEmpty()), m_webAddresses(options.webAddresses) {
     setObjectName(QStringLiteral("webView"));
     m_profile = new QWebEngineProfile(this); // no storage name: off the record
-    m_profile->setUrlRequestInterceptor(new ConfinedInterceptor(m_localFiles, m_profile));
+    m_profile->setUrlRequestInterceptor(new ConfinedInterceptor(m_localFiles, m_webAddresses, m_profile));
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     if (m_localFiles) m_profile->installUrlSchemeHandler(kLocalScheme, new LocalFilesHandler(options.readablePaths, m_profile));
@@ -151,7 +165,7 @@ EngineWebView::EngineWebView(const WebViewOptions &options, QWidget *parent)
         " { try { Object.defineProperty(window, n, {value: undefined, writable: false, configurable: false}); } catch (e) {} } })();"));
     m_profile->scripts()->insert(noRtc);
 
-    m_page = new ConfinedPage(m_profile, m_localFiles, this);
+    m_page = new ConfinedPage(m_profile, m_localFiles, m_webAddresses, this);
     connect(m_page, &QWebEnginePage::loadFinished, this, &WebView::loadFinished);
     m_view = new QWebEngineView(this);
     m_view->setPage(m_page);
@@ -172,7 +186,24 @@ void EngineWebView::loadHtml(const QString &html) {
     m_page->setHtml(html, m_localFiles ? WebViews::localUrl(QStringLiteral("/")) : QUrl());
 }
 
-void EngineWebView::reload() { loadHtml(m_html); }
+void EngineWebView::reload() {
+    if (m_webAddresses) {
+        if (m_page->url().isValid() && !m_page->url().isEmpty()) m_page->triggerAction(QWebEnginePage::Reload);
+        return;
+    }
+    loadHtml(m_html);
+}
+
+void EngineWebView::loadUrl(const QUrl &url) {
+    const QString scheme = url.scheme();
+    if (!m_webAddresses || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()) {
+        QTimer::singleShot(0, this, [this] { Q_EMIT loadFinished(false); });
+        return;
+    }
+    m_page->load(url);
+}
+
+QUrl EngineWebView::url() const { return m_page->url(); }
 
 QFuture<QVariant> EngineWebView::runJavaScript(const QString &script) {
     auto promise = std::make_shared<QPromise<QVariant>>();

@@ -16,7 +16,7 @@ class QWebEngineView;
 
 class WebEngineBackend : public QObject, public WebViewBackend {
     Q_OBJECT
-    Q_PLUGIN_METADATA(IID "org.wrenfold.WebViewBackend/1")
+    Q_PLUGIN_METADATA(IID "org.wrenfold.WebViewBackend/2")
     Q_INTERFACES(WebViewBackend)
 public:
     // Runs once, before the engine starts: the shared OpenGL context, the root-only sandbox
@@ -28,11 +28,13 @@ public:
 // Lets through data:, blob: and about: and, for a view with readable files, the local scheme.
 class ConfinedInterceptor : public QWebEngineUrlRequestInterceptor {
 public:
-    ConfinedInterceptor(bool localFiles, QObject *parent) : QWebEngineUrlRequestInterceptor(parent), m_localFiles(localFiles) {}
+    ConfinedInterceptor(bool localFiles, bool webAddresses, QObject *parent)
+        : QWebEngineUrlRequestInterceptor(parent), m_localFiles(localFiles), m_webAddresses(webAddresses) {}
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
 
 private:
     bool m_localFiles;
+    bool m_webAddresses;
 };
 
 // Serves the named files and the files inside the named folders, nothing else.
@@ -48,7 +50,7 @@ private:
 
 class ConfinedPage : public QWebEnginePage {
 public:
-    ConfinedPage(QWebEngineProfile *profile, bool localFiles, QObject *parent);
+    ConfinedPage(QWebEngineProfile *profile, bool localFiles, bool webAddresses, QObject *parent);
     // The next main-frame navigation is the caller's own load (or reload).
     void expectLoad() { m_expectLoad = true; }
 
@@ -59,6 +61,7 @@ protected:
 private:
     bool m_expectLoad = false;
     bool m_localFiles;
+    bool m_webAddresses;
 };
 
 class EngineWebView : public WebView {
@@ -68,11 +71,14 @@ public:
 
     void loadHtml(const QString &html) override;
     void reload() override;
+    void loadUrl(const QUrl &url) override;
+    QUrl url() const override;
     QFuture<QVariant> runJavaScript(const QString &script) override;
     bool isAvailable() const override { return true; }
 
 private:
     bool m_localFiles;
+    bool m_webAddresses;
     QString m_html;
     QWebEngineProfile *m_profile = nullptr;
     ConfinedPage *m_page = nullptr;

@@ -206,26 +206,15 @@ QStringList ActiveSessionProvider::activeSftpProfileIds() const {
     return ids;
 }
 
-QFuture<void> VibeRuntimeSession::connect() {
-    ++m_connectCalls;
-    if (!m_disposed) m_connected = true;
-    return async::ready();
-}
-
-QFuture<void> VibeRuntimeSession::disposeSession() {
-    m_disposed = true;
-    m_connected = false;
-    return async::ready();
-}
-
-std::shared_ptr<VibeRuntimeSession> ActiveSessionProvider::ensureVibeSession(const VibeSessionProfile &profile,
+std::shared_ptr<VibeRuntimeSession> ActiveSessionProvider::ensureVibeSession(const VibeProfileRef &profile,
                                                                              const SshProfile &host) {
-    auto existing = getVibeSession(profile.id);
+    const QString id = profile ? profile->id : QString();
+    auto existing = getVibeSession(id);
     if (existing && !existing->isDisposed()) return existing;
-    auto session = std::make_shared<VibeRuntimeSession>(profile, host);
+    auto session = m_vibeFactory ? m_vibeFactory(profile, host) : std::make_shared<VibeRuntimeSession>(profile, host);
     bool replaced = false;
     for (auto &v : m_vibe) {
-        if (v->profileId() == profile.id) {
+        if (v->profileId() == id) {
             v = session;
             replaced = true;
             break;
@@ -233,7 +222,7 @@ std::shared_ptr<VibeRuntimeSession> ActiveSessionProvider::ensureVibeSession(con
     }
     if (!replaced) m_vibe.append(session);
     notifyListeners();
-    session->connect().onFailed([] {});
+    (void)session->connect();
     return session;
 }
 

@@ -18,35 +18,10 @@
 #include "domain/models/connection_profile.h"
 #include "domain/models/ssh_profile.h"
 #include "domain/services/ssh/ssh_terminal_session.h"
+#include "domain/services/vibe_session/vibe_runtime_session.h"
 
 class SessionPool;
 class SshClient;
-
-// Placeholder until the vibe-sessions subsystem exists: a vibe session that connects without
-// failing, does nothing else, and disposes once.
-struct VibeSessionProfile {
-    QString id;
-};
-
-class VibeRuntimeSession {
-public:
-    VibeRuntimeSession(VibeSessionProfile profile, SshProfile host) : m_profile(std::move(profile)), m_host(std::move(host)) {}
-    virtual ~VibeRuntimeSession() = default;
-    virtual QString profileId() const { return m_profile.id; }
-    const SshProfile &host() const { return m_host; }
-    bool isConnected() const { return m_connected; }
-    bool isDisposed() const { return m_disposed; }
-    int connectCalls() const { return m_connectCalls; }
-    virtual QFuture<void> connect();
-    virtual QFuture<void> disposeSession();
-
-private:
-    VibeSessionProfile m_profile;
-    SshProfile m_host;
-    bool m_connected = false;
-    bool m_disposed = false;
-    int m_connectCalls = 0;
-};
 
 class ActiveSessionProvider : public Store {
     Q_OBJECT
@@ -102,13 +77,21 @@ public:
     void removeSftpSession(const QString &profileId);
     QStringList activeSftpProfileIds() const;
 
-    // Vibe sessions.
-    // The live session stored under the vibe profile's id, else a new one, connecting.
-    std::shared_ptr<VibeRuntimeSession> ensureVibeSession(const VibeSessionProfile &profile, const SshProfile &host);
+    // Vibe sessions, at most one per vibe profile id. A state change inside a session never
+    // makes the registry notify.
+    // The session kept under the profile's id unless it is disposed; else a new one (in the
+    // disposed one's place), notified, its connect started without waiting. Never fails.
+    std::shared_ptr<VibeRuntimeSession> ensureVibeSession(const VibeProfileRef &profile, const SshProfile &host);
+    // The kept session, possibly disposed already; null when there is none.
     std::shared_ptr<VibeRuntimeSession> getVibeSession(const QString &profileId) const;
+    using VibeSessionFactory = std::function<std::shared_ptr<VibeRuntimeSession>(const VibeProfileRef &, const SshProfile &)>;
+    // Makes the sessions ensureVibeSession opens (tests bring their own clock and known hosts).
+    void setVibeSessionFactory(VibeSessionFactory factory) { m_vibeFactory = std::move(factory); }
     QStringList activeVibeProfileIds() const;
     void addVibeSession(std::shared_ptr<VibeRuntimeSession> session);
     QList<std::shared_ptr<VibeRuntimeSession>> vibeSessions() const;
+    // Takes the session out, waits for its disposal when there was one, then notifies (also
+    // when there was none).
     QFuture<void> removeVibeSession(const QString &profileId);
 
     QList<ConnectionProfile> recentSsh() const { return m_recentSsh; }
@@ -136,5 +119,6 @@ private:
     int m_tabCounter = 0;
     SshSessionFactory m_sshFactory;
     QList<std::shared_ptr<VibeRuntimeSession>> m_vibe;
+    VibeSessionFactory m_vibeFactory;
     QList<ConnectionProfile> m_recentSsh;
 };

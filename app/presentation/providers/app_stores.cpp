@@ -28,6 +28,7 @@
 #include "presentation/providers/theme_provider.h"
 #include "presentation/providers/tunnel_provider.h"
 #include "presentation/providers/uptime_watch_provider.h"
+#include "presentation/providers/vibe_session_provider.h"
 
 namespace {
 // Creation step that makes the store and starts its loading without waiting for it.
@@ -62,7 +63,8 @@ void registerApplicationStores(StoreRegistry &r, LocaleProvider *locale) {
     r.registerLazy<RemoteDesktopProvider>("RemoteDesktopProvider", [] { return initialised<RemoteDesktopProvider>(); });
     r.registerLazy<MenuVisibilityProvider>("MenuVisibilityProvider", [] { return created<MenuVisibilityProvider>(); });
     r.registerLazy<BottomNavProvider>("BottomNavProvider", [] { return created<BottomNavProvider>(); });
-    r.registerLazy<VibeSessionProvider>("VibeSessionProvider", [] { return created<VibeSessionProvider>(); });
+    // Its constructor starts the loading.
+    r.registerLazy<VibeSessionProvider>("VibeSessionProvider", [] { return new VibeSessionProvider; });
     r.registerLazy<EmailAccountProvider>("EmailAccountProvider", [] { return created<EmailAccountProvider>(); });
     r.registerLazy<CloudSyncProvider>("CloudSyncProvider", [] { return new CloudSyncProvider; });
     r.registerLazy<DeployProvider>("DeployProvider", [] { return created<DeployProvider>(); });

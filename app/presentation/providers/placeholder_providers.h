@@ -17,8 +17,6 @@
         QFuture<void> loadName() { return async::ready(); }                                                                      \
     };
 
-// Placeholder: remote AI coding sessions.
-WF_PLACEHOLDER_STORE(VibeSessionProvider, load)
 
 // Placeholder: cloud sync settings; keeps the sources builder the root object installs.
 class CloudSyncProvider : public Store {

@@ -170,23 +170,63 @@ TEST_F(ActiveSessionProviderTest, SftpPanelsOnOneProfileStayApart) {
     EXPECT_EQ(registry.activeSftpProfileIds(), QStringList({"f"}));
 }
 
-TEST_F(ActiveSessionProviderTest, VibeSessionsAreReusedUntilRemoved) {
+// A session that never goes on the network: it counts its connects and disposals.
+struct CountingVibe : VibeRuntimeSession {
+    using VibeRuntimeSession::VibeRuntimeSession;
+    QFuture<void> connect() override {
+        ++connects;
+        return async::ready();
+    }
+    QFuture<void> disposeSession() override {
+        ++disposals;
+        return VibeRuntimeSession::disposeSession();
+    }
+    int connects = 0;
+    int disposals = 0;
+};
+
+TEST_F(ActiveSessionProviderTest, VibeSessionsAreReusedUntilDisposedAndNotifyOnlyForTheMap) {
+    registry.setVibeSessionFactory([](const VibeProfileRef &p, const SshProfile &h) { return std::make_shared<CountingVibe>(p, h); });
+    int notified = 0;
+    QObject::connect(&registry, &Store::changed, [&] { ++notified; });
     SshProfile host;
     host.id = "h";
-    auto first = registry.ensureVibeSession({"v"}, host);
-    EXPECT_EQ(first->connectCalls(), 1);
-    EXPECT_EQ(registry.ensureVibeSession({"v"}, SshProfile()), first);
-    EXPECT_EQ(first->connectCalls(), 1);
+    auto profile = std::make_shared<VibeSessionProfile>();
+    profile->id = "v";
+
+    auto first = std::static_pointer_cast<CountingVibe>(registry.ensureVibeSession(profile, host));
+    EXPECT_EQ(first->connects, 1);
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(registry.ensureVibeSession(profile, SshProfile()), first) << "a live session is reused";
+    EXPECT_EQ(first->connects, 1);
+    EXPECT_EQ(notified, 1);
     EXPECT_EQ(registry.getVibeSession("v"), first);
-    EXPECT_EQ(registry.activeVibeProfileIds(), QStringList({"v"}));
-    ASSERT_TRUE(async::waitFor(registry.removeVibeSession("v"), 3000));
-    EXPECT_TRUE(first->isDisposed());
-    EXPECT_FALSE(registry.getVibeSession("v"));
-    auto second = registry.ensureVibeSession({"v"}, host);
+    EXPECT_EQ(first->profile(), profile) << "the store's own object";
+
+    // A session disposed behind the registry's back is replaced in its place.
+    ASSERT_TRUE(async::waitFor(first->disposeSession(), 3000));
+    EXPECT_EQ(notified, 1) << "a session's own changes do not reach the registry";
+    auto second = std::static_pointer_cast<CountingVibe>(registry.ensureVibeSession(profile, host));
     EXPECT_NE(second, first);
-    EXPECT_TRUE(second->isConnected());
-    ASSERT_TRUE(async::waitFor(registry.disposeAll(), 3000));
+    EXPECT_EQ(second->connects, 1);
+    EXPECT_EQ(notified, 2);
+    EXPECT_EQ(registry.vibeSessionCount(), 1);
+
+    ASSERT_TRUE(async::waitFor(registry.removeVibeSession("v"), 3000));
+    EXPECT_EQ(second->disposals, 1);
     EXPECT_TRUE(second->isDisposed());
+    EXPECT_FALSE(registry.getVibeSession("v"));
+    EXPECT_EQ(notified, 3);
+    ASSERT_TRUE(async::waitFor(registry.removeVibeSession("v"), 3000));
+    EXPECT_EQ(notified, 4) << "removing an id without a session still notifies";
+
+    auto third = registry.ensureVibeSession(profile, host);
+    auto other = std::make_shared<VibeSessionProfile>();
+    other->id = "w";
+    auto fourth = registry.ensureVibeSession(other, host);
+    ASSERT_TRUE(async::waitFor(registry.disposeAll(), 3000));
+    EXPECT_TRUE(third->isDisposed());
+    EXPECT_TRUE(fourth->isDisposed());
     EXPECT_TRUE(registry.vibeSessions().isEmpty());
 }
 

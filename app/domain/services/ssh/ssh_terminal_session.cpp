@@ -13,15 +13,7 @@
 #include "domain/services/ssh/ssh_terminal_params.h"
 #include "domain/services/terminal/terminal_emulator.h"
 #include "domain/services/terminal/terminal_selection_controller.h"
-
-namespace {
-QByteArray carriageReturns(QByteArray bytes) {
-    if (!bytes.contains('\n')) return bytes;
-    bytes.replace("\r\n", "\r");
-    bytes.replace('\n', '\r');
-    return bytes;
-}
-} // namespace
+#include "domain/services/terminal/terminal_stream_decoder.h"
 
 SshTerminalSession::SshTerminalSession(int index, ConnectionProfile profile, QObject *parent)
     : TerminalSource(parent), m_index(index), m_profile(std::move(profile)), m_terminal(new TerminalEmulator(80, 24, this)),
@@ -97,10 +89,10 @@ QFuture<void> SshTerminalSession::connect() {
     options.rows = m_terminal->rows();
     options.receiver = this;
     options.onStdOut = [this, attempt](const QByteArray &b) {
-        if (attempt == m_attempt) onOutput(b, m_outDecoder);
+        if (attempt == m_attempt) onOutput(b, false);
     };
     options.onStdErr = [this, attempt](const QByteArray &b) {
-        if (attempt == m_attempt) onOutput(b, m_errDecoder);
+        if (attempt == m_attempt) onOutput(b, true);
     };
     options.onEnded = [this, attempt](int exitStatus, const QString &reason) {
         if (attempt != m_attempt) return;
@@ -135,7 +127,7 @@ QFuture<void> SshTerminalSession::connect() {
 void SshTerminalSession::wire(std::shared_ptr<SshShell> shell, QSize openedAt) {
     m_shell = std::move(shell);
     m_input = QObject::connect(m_terminal, &TerminalEmulator::outputReady, this, [this](const QByteArray &bytes) {
-        if (m_connected && m_shell) m_shell->write(carriageReturns(bytes)).onFailed([] {});
+        if (m_connected && m_shell) m_shell->write(TerminalInput::carriageReturns(bytes)).onFailed([] {});
     });
     m_resize = QObject::connect(m_terminal, &TerminalEmulator::sizeChanged, this, [this](int columns, int rows) {
         if (m_shell) m_shell->resize(columns, rows).onFailed([] {});
@@ -148,12 +140,12 @@ void SshTerminalSession::wire(std::shared_ptr<SshShell> shell, QSize openedAt) {
     reportRestarted();
 }
 
-void SshTerminalSession::onOutput(const QByteArray &bytes, QStringDecoder &decoder) {
+void SshTerminalSession::onOutput(const QByteArray &bytes, bool isStdErr) {
     m_terminal->feed(bytes);
     if (m_recording)
-        m_record += decoder.decode(bytes);
+        m_record += m_decoder.decode(bytes, isStdErr);
     else
-        (void)decoder.decode(bytes); // keeps a character split across chunks whole for later
+        (void)m_decoder.decode(bytes, isStdErr); // keeps a character split across chunks whole for later
     emit dataArrived(bytes);
 }
 

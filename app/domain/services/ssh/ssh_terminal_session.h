@@ -46,6 +46,7 @@
 #include "domain/services/terminal/terminal_emulator.h"
 #include "domain/services/terminal/terminal_selection_controller.h"
 #include "domain/services/terminal/terminal_source.h"
+#include "domain/services/terminal/terminal_stream_decoder.h"
 
 class SshClient;
 class SshShell;
@@ -122,12 +123,12 @@ protected:
         m_error = error;
     }
     // Output as if the shell had sent it (test doubles).
-    void receiveOutput(const QByteArray &bytes) { onOutput(bytes, m_outDecoder); }
+    void receiveOutput(const QByteArray &bytes) { onOutput(bytes, false); }
 
 private:
     void fail(const QString &text);
     void wire(std::shared_ptr<SshShell> shell, QSize openedAt);
-    void onOutput(const QByteArray &bytes, QStringDecoder &decoder);
+    void onOutput(const QByteArray &bytes, bool isStdErr);
     void closeEarlier();
 
     int m_index;
@@ -150,6 +151,5 @@ private:
     ParamsHook m_paramsHook;
     QMetaObject::Connection m_input;
     QMetaObject::Connection m_resize;
-    QStringDecoder m_outDecoder{QStringDecoder::Utf8};
-    QStringDecoder m_errDecoder{QStringDecoder::Utf8};
+    TerminalStreamDecoder m_decoder;
 };

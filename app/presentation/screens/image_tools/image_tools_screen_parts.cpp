@@ -16,6 +16,7 @@
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/kit/scroll_page.h"
+#include "presentation/widgets/table_tool_support.h"
 
 #include <QBoxLayout>
 #include <QCursor>

@@ -16,6 +16,7 @@
 #include "core/utils/store_registry.h"
 #include "domain/models/connection_profile.h"
 #include "presentation/providers/active_session_provider.h"
+#include "presentation/screens/vibe_session/vibe_session_screen.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/screens/shell/home_cards.h"
 #include "presentation/screens/shell/session_screens.h"
@@ -205,15 +206,19 @@ void ActiveSessionsBlock::rebuild() {
     for (const auto &vibe : registry.vibeSessions()) {
         if (!vibe) continue;
         const QString id = vibe->profileId();
-        entries.append({QStringLiteral("vibe_") + id, [id, push] {
-                            // The vibe subsystem's session will tell its alias and connection state.
+        std::weak_ptr<VibeRuntimeSession> weak = vibe;
+        entries.append({QStringLiteral("vibe_") + id, [id, weak, push] {
+                            const auto session = weak.lock();
+                            const QString alias = session ? session->profile()->alias : QString();
+                            const SshProfile host = session ? session->sshProfile() : SshProfile();
                             return new ActiveSessionRow(
-                                QColor(0x8B5CF6), QStringLiteral("auto_awesome_motion"), QStringLiteral("(tanpa nama)"),
-                                LiveCards::vibeSubtitle({}, false, false, {}, {}),
-                                [push] {
-                                    ToolScreenContext ctx;
-                                    ctx.host = ToolScreenContext::Host::page;
-                                    push(ToolScreens::create(QStringLiteral("vibe_session"), ctx));
+                                QColor(0x8B5CF6), QStringLiteral("auto_awesome_motion"),
+                                alias.isEmpty() ? QStringLiteral("(tanpa nama)") : alias,
+                                session ? LiveCards::vibeSubtitle(session->error(), session->isConnecting(), session->isConnected(),
+                                                                  host.username, host.host)
+                                        : LiveCards::vibeSubtitle({}, false, false, {}, {}),
+                                [weak, push] {
+                                    if (const auto s = weak.lock()) push(new VibeSessionScreen(s->profile(), s->sshProfile()));
                                 },
                                 [id] { stores<ActiveSessionProvider>().removeVibeSession(id); });
                         }});

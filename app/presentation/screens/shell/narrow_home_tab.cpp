@@ -21,6 +21,7 @@
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/notes_provider.h"
 #include "presentation/providers/placeholder_providers.h"
+#include "presentation/providers/vibe_session_provider.h"
 #include "presentation/providers/snippet_provider.h"
 #include "presentation/providers/theme_provider.h"
 #include "presentation/screens/shell/active_sessions_block.h"

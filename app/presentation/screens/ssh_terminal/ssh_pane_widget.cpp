@@ -13,7 +13,7 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "domain/services/ssh/ssh_terminal_session.h"
-#include "presentation/screens/ssh_terminal/special_key_bar.h"
+#include "presentation/widgets/terminal/special_key_bar.h"
 #include "presentation/widgets/host_key_forget.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"

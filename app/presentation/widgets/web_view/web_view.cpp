@@ -61,6 +61,8 @@ public:
     }
     void loadHtml(const QString &) override { finishLater(); }
     void reload() override { finishLater(); }
+    void loadUrl(const QUrl &) override { finishLater(); }
+    QUrl url() const override { return {}; }
     QFuture<QVariant> runJavaScript(const QString &) override {
         return async::failed<QVariant>(QStringLiteral("tampilan web tidak tersedia"));
     }

@@ -12,6 +12,10 @@
 //     the one exception is the files the caller named, read through localUrl();
 //   - the page never navigates away from what the caller loaded (links, forms, scripts) and
 //     opens no windows; downloads are refused and no permission is granted.
+// In address mode (`webAddresses`, a development server's preview) the page is a web address:
+// http and https (and their web sockets) load and may be navigated between, every other scheme
+// (file:, custom ones) is refused, also for a link or script of the page; the rest stays as
+// above.
 // The engine's own sandbox stays on; the library switches it off only when the process runs
 // as root, where Chromium refuses to start with it.
 //
@@ -28,6 +32,8 @@ struct WebViewOptions {
     // Local files, or folders whose files, the page may read through WebViews::localUrl; they
     // are read as they are at the time of the request. Empty: the page reads nothing on disk.
     QStringList readablePaths;
+    // Address mode: loadUrl() shows http and https pages.
+    bool webAddresses = false;
 };
 
 class WebView : public QWidget {
@@ -38,6 +44,11 @@ public:
     // Shows `html` as the page. Without readable paths the page has no base address (relative
     // URLs lead nowhere); with them it is the local root, so localUrl() addresses are its own.
     virtual void loadHtml(const QString &html) = 0;
+    // Address mode: loads an http or https address; any other address, or a view not in
+    // address mode, loads nothing and reports loadFinished(false).
+    virtual void loadUrl(const QUrl &url) = 0;
+    // The address of the page shown (address mode), empty before the first load.
+    virtual QUrl url() const = 0;
     // Renders the loaded page again.
     virtual void reload() = 0;
     // Runs `script` in the page's own world and yields its value (a JavaScript object arrives
@@ -47,7 +58,7 @@ public:
     virtual bool isAvailable() const = 0;
 
 Q_SIGNALS:
-    // After every loadHtml() and reload(): whether the page loaded. The stand-in reports false.
+    // After every loadHtml(), loadUrl() and reload(): whether the page loaded. The stand-in reports false.
     void loadFinished(bool ok);
 };
 
@@ -57,7 +68,7 @@ public:
     virtual ~WebViewBackend() = default;
     virtual WebView *createView(const WebViewOptions &options, QWidget *parent) = 0;
 };
-#define WF_WEB_VIEW_BACKEND_IID "org.wrenfold.WebViewBackend/1"
+#define WF_WEB_VIEW_BACKEND_IID "org.wrenfold.WebViewBackend/2"
 Q_DECLARE_INTERFACE(WebViewBackend, WF_WEB_VIEW_BACKEND_IID)
 
 namespace WebViews {

@@ -10,7 +10,7 @@
 
 #include "core/l10n/app_strings.h"
 #include "domain/services/terminal/terminal_emulator.h"
-#include "presentation/screens/ssh_terminal/special_key_bar.h"
+#include "presentation/widgets/terminal/special_key_bar.h"
 #include "presentation/screens/ssh_terminal/ssh_pane_widget.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/terminal/terminal_view.h"

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "presentation/screens/ssh_terminal/special_key_bar.h"
+#include "presentation/widgets/terminal/special_key_bar.h"
 #include "support/qt_printers.h"
 #include "support/stub_ssh_tab.h"
 

@@ -1,9 +1,12 @@
-#include "presentation/screens/ssh_terminal/special_key_bar.h"
+#include "presentation/widgets/terminal/special_key_bar.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -94,18 +97,58 @@ KeyLook lookOf(const QString &label, bool latched) {
 } // namespace
 
 SpecialKeyBar::SpecialKeyBar(SshTerminalSession *session, QWidget *focusTarget, QWidget *parent)
-    : QWidget(parent), m_session(session), m_focusTarget(focusTarget) {
+    : QWidget(parent), m_focusTarget(focusTarget) {
+    QPointer<SshTerminalSession> guarded(session);
+    m_send = [guarded](const QByteArray &bytes) {
+        if (guarded) guarded->writeToShell(bytes);
+    };
+    build(Look::wrapping);
+}
+
+SpecialKeyBar::SpecialKeyBar(Send send, QWidget *focusTarget, Look look, QWidget *parent)
+    : QWidget(parent), m_send(std::move(send)), m_focusTarget(focusTarget) {
+    build(look);
+}
+
+void SpecialKeyBar::build(Look look) {
     setObjectName(QStringLiteral("specialKeyBar"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#specialKeyBar { background: #13131F; }"));
-    // The keys wrap onto more rows where the pane is too narrow for one (at 900 pixels and
-    // below), so none is cut off; one row is kHeight high.
     QWidget *row = this;
-    auto *h = new FlowLayout(row, 4);
-    h->setContentsMargins(8, 6, 8, 6);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    QLayout *h = nullptr;
+    if (look == Look::wrapping) {
+        // The keys wrap onto more rows where the pane is too narrow for one (at 900 pixels and
+        // below), so none is cut off; one row is kHeight high.
+        auto *flow = new FlowLayout(row, 4);
+        flow->setContentsMargins(8, 6, 8, 6);
+        h = flow;
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    } else {
+        // One row; a narrow window scrolls it sideways.
+        auto *outer = new QHBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        auto *scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("specialKeyScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setFocusPolicy(Qt::NoFocus);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                                             " QScrollBar:horizontal { height: 4px; background: transparent; }"
+                                             " QScrollBar::handle:horizontal { background: rgba(255,255,255,40); border-radius: 2px; }"));
+        row = new QWidget(scroll);
+        row->setObjectName(QStringLiteral("specialKeyRow"));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(8, 6, 8, 6);
+        line->setSpacing(4);
+        h = line;
+        scroll->setWidget(row);
+        outer->addWidget(scroll);
+        setFixedHeight(kHeight + 4);
+    }
     for (const QString &label : SpecialKeys::labels()) {
         auto *b = new QPushButton(label, row);
         b->setObjectName(QStringLiteral("specialKey"));
@@ -126,6 +169,7 @@ SpecialKeyBar::SpecialKeyBar(SshTerminalSession *session, QWidget *focusTarget, 
         h->addWidget(b);
         m_buttons.insert(label, b);
     }
+    if (auto *line = qobject_cast<QHBoxLayout *>(h)) line->addStretch(1);
     restyle();
 }
 
@@ -158,6 +202,6 @@ void SpecialKeyBar::onKey(const QString &label) {
 }
 
 void SpecialKeyBar::sendRaw(const QByteArray &bytes) {
-    if (m_session && !bytes.isEmpty()) m_session->writeToShell(bytes);
+    if (m_send && !bytes.isEmpty()) m_send(bytes);
     if (m_focusTarget) m_focusTarget->setFocus(Qt::OtherFocusReason);
 }
