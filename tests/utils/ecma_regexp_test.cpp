@@ -349,8 +349,6 @@ TEST(EcmaRegExp, FindsAHundredThousandMatchesInAMegabyte) {
     EXPECT_EQ(found.ranges.last(), (EcmaRegExp::Range{999'999, 1'000'000}));
 }
 
-} // namespace ecma_regexp_test
-
 // test() answers at the first match, so a runaway tail after it costs nothing; without a match
 // it says whether the budget ended the search or no match exists.
 TEST(EcmaRegExp, TestStopsAtTheFirstMatchAndTellsABudgetEndFromNoMatch) {
@@ -368,3 +366,5 @@ TEST(EcmaRegExp, TestStopsAtTheFirstMatchAndTellsABudgetEndFromNoMatch) {
     ASSERT_TRUE(late.expression);
     EXPECT_EQ(late.expression->test(QStringLiteral("abcz")), Search::found);
 }
+
+} // namespace ecma_regexp_test

@@ -166,14 +166,6 @@ QLabel *_Badge(const QString &label, const QColor &color, QWidget *parent) {
 // A row of the code view.
 
 namespace {
-struct BugHuntRowLook {
-    QColor tint;   // invalid: none
-    QColor bar;    // invalid: none
-    QColor number;
-    QColor text;
-    QString mark;  // an emoji, "radio" for the accent radio icon, or empty
-};
-
 BugHuntRowLook bugHuntRowLook(const _BugHuntScreenState &s, int index) {
     const auto &c = AppTheme::colors();
     const QColor accent = c.primary;
@@ -201,72 +193,60 @@ QColor bugHuntMix(QColor from, QColor to, qreal t) {
 }
 } // namespace
 
-class BugHuntCodeRow : public Kit::TapRow {
-public:
-    BugHuntCodeRow(int index, const QString &text, std::function<void()> onTap) : Kit::TapRow(std::move(onTap)) {
-        setObjectName("bugHuntRow" + QString::number(index + 1));
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 3, 10, 3);
-        row->setSpacing(8);
-        const QFont mono(AppTheme::robotoMonoFamily());
-        m_number = Kit::label(QString::number(index + 1), QColor(), Kit::pt(10));
-        m_number->setFont(Kit::font(mono, Kit::pt(10)));
-        m_number->setFixedWidth(24);
-        m_number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_text = new QLabel(text.isEmpty() ? QStringLiteral(" ") : text);
-        m_text->setFont(Kit::font(mono, Kit::pt(10.5)));
-        m_text->setTextFormat(Qt::PlainText);
-        m_mark = new QLabel;
-        m_mark->setFixedWidth(22);
-        m_mark->setAlignment(Qt::AlignCenter);
-        row->addWidget(m_number);
-        row->addWidget(m_text, 1);
-        row->addWidget(m_mark);
-        m_fade.setDuration(200);
-        m_fade.setStartValue(0.0);
-        m_fade.setEndValue(1.0);
-        QObject::connect(&m_fade, &QVariantAnimation::valueChanged, this, [this] { update(); });
-        setCursor(Qt::PointingHandCursor);
-    }
+BugHuntCodeRow::BugHuntCodeRow(int index, const QString &text, std::function<void()> onTap) : Kit::TapRow(std::move(onTap)) {
+    setObjectName("bugHuntRow" + QString::number(index + 1));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 3, 10, 3);
+    row->setSpacing(8);
+    const QFont mono(AppTheme::robotoMonoFamily());
+    m_number = Kit::label(QString::number(index + 1), QColor(), Kit::pt(10));
+    m_number->setFont(Kit::font(mono, Kit::pt(10)));
+    m_number->setFixedWidth(24);
+    m_number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_text = new QLabel(text.isEmpty() ? QStringLiteral(" ") : text);
+    m_text->setFont(Kit::font(mono, Kit::pt(10.5)));
+    m_text->setTextFormat(Qt::PlainText);
+    m_mark = new QLabel;
+    m_mark->setFixedWidth(22);
+    m_mark->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_number);
+    row->addWidget(m_text, 1);
+    row->addWidget(m_mark);
+    m_fade.setDuration(200);
+    m_fade.setStartValue(0.0);
+    m_fade.setEndValue(1.0);
+    QObject::connect(&m_fade, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    setCursor(Qt::PointingHandCursor);
+}
 
-    void setLook(const BugHuntRowLook &look) {
-        const bool same = look.tint == m_to.tint && look.bar == m_to.bar && look.mark == m_to.mark && look.text == m_to.text &&
-                          look.number == m_to.number;
-        if (same && m_lookSet) return;
-        m_from = m_lookSet ? m_to : look;
-        m_to = look;
-        m_lookSet = true;
-        Kit::setTextColor(m_number, look.number);
-        Kit::setTextColor(m_text, look.text);
-        if (look.mark == "radio") Kit::setIcon(m_mark, "radio_button_checked", look.number, 16);
-        else {
-            m_mark->setPixmap({});
-            m_mark->setText(look.mark);
-        }
-        m_fade.stop();
-        if (isVisible()) m_fade.start();
-        update();
+void BugHuntCodeRow::setLook(const BugHuntRowLook &look) {
+    const bool same = look.tint == m_to.tint && look.bar == m_to.bar && look.mark == m_to.mark && look.text == m_to.text &&
+                      look.number == m_to.number;
+    if (same && m_lookSet) return;
+    const bool first = !m_lookSet;
+    m_from = first ? look : m_to;
+    m_to = look;
+    m_lookSet = true;
+    Kit::setTextColor(m_number, look.number);
+    Kit::setTextColor(m_text, look.text);
+    if (look.mark == "radio") Kit::setIcon(m_mark, "radio_button_checked", look.number, 16);
+    else {
+        m_mark->setPixmap({});
+        m_mark->setText(look.mark);
     }
-    QString mark() const { return m_to.mark; }
-    QColor tint() const { return m_to.tint; }
-    QColor textColor() const { return m_to.text; }
+    m_fade.stop();
+    if (isVisible() && !first) m_fade.start();
+    update();
+}
 
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        const qreal t = m_fade.state() == QAbstractAnimation::Running ? m_fade.currentValue().toReal() : 1.0;
-        const QColor tint = bugHuntMix(m_from.tint, m_to.tint, t);
-        const QColor bar = bugHuntMix(m_from.bar, m_to.bar, t);
-        if (tint.alpha() > 0) p.fillRect(rect(), tint);
-        if (bar.alpha() > 0) p.fillRect(QRect(0, 0, 3, height()), bar);
-    }
-
-private:
-    QLabel *m_number, *m_text, *m_mark;
-    QVariantAnimation m_fade;
-    BugHuntRowLook m_from, m_to;
-    bool m_lookSet = false;
-};
+void BugHuntCodeRow::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    const qreal t = m_fade.state() == QAbstractAnimation::Running ? m_fade.currentValue().toReal() : 1.0;
+    const QColor tint = bugHuntMix(m_from.tint, m_to.tint, t);
+    const QColor bar = bugHuntMix(m_from.bar, m_to.bar, t);
+    if (tint.alpha() > 0) p.fillRect(rect(), tint);
+    if (bar.alpha() > 0) p.fillRect(QRect(0, 0, 3, height()), bar);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The screen.

@@ -17,7 +17,10 @@
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <functional>
 #include <optional>
+
+#include "presentation/widgets/kit/tap_row.h"
 
 class QLabel;
 class QProgressBar;
@@ -96,7 +99,33 @@ private:
 // A label chip: bold 9-point text in its colour on that colour at 12 %, corner radius 6.
 QLabel *_Badge(const QString &label, const QColor &color, QWidget *parent = nullptr);
 
-class BugHuntCodeRow;
+// How a code row looks in a state of the level.
+struct BugHuntRowLook {
+    QColor tint;   // invalid: none
+    QColor bar;    // invalid: none
+    QColor number;
+    QColor text;
+    QString mark;  // an emoji, "radio" for the accent radio icon, or empty
+};
+
+// A row of the code view; its tint and bar move to a new look over 200 ms.
+class BugHuntCodeRow : public Kit::TapRow {
+public:
+    BugHuntCodeRow(int index, const QString &text, std::function<void()> onTap);
+    void setLook(const BugHuntRowLook &look);
+    QString mark() const { return m_to.mark; }
+    QColor tint() const { return m_to.tint; }
+    QColor textColor() const { return m_to.text; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *m_number, *m_text, *m_mark;
+    QVariantAnimation m_fade;
+    BugHuntRowLook m_from, m_to;
+    bool m_lookSet = false;
+};
 
 class BugHuntScreen : public QWidget {
     Q_OBJECT

@@ -179,13 +179,6 @@ void _CodeChallengeScreenState::detach() {
 // An option row.
 
 namespace {
-struct CodeChallengeLook {
-    QColor fill, border;
-    qreal borderWidth = 1;
-    QString circleText;
-    QColor circleColor, circleFill, text;
-};
-
 CodeChallengeLook codeChallengeLook(const _CodeChallengeScreenState &s, int index) {
     const auto &c = AppTheme::colors();
     const QColor accent = c.primary;
@@ -209,65 +202,57 @@ QColor codeChallengeMix(const QColor &from, const QColor &to, qreal t) {
 }
 } // namespace
 
-class CodeChallengeOptionRow : public Kit::TapRow {
-public:
-    CodeChallengeOptionRow(int index, const QString &text, std::function<void()> onTap) : Kit::TapRow(std::move(onTap)) {
-        setObjectName("codeChallengeOption" + QString(QChar(65 + index)));
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 10, 12, 10);
-        row->setSpacing(12);
-        m_circle = new QLabel;
-        m_circle->setFixedSize(28, 28);
-        m_circle->setAlignment(Qt::AlignCenter);
-        m_circle->setFont(Kit::labelFont(Kit::pt(10), QFont::Bold));
-        m_text = new QLabel(text);
-        m_text->setTextFormat(Qt::PlainText);
-        m_text->setWordWrap(true);
-        m_text->setFont(Kit::font(QFont(AppTheme::robotoMonoFamily()), Kit::pt(10.5)));
-        row->addWidget(m_circle);
-        row->addWidget(m_text, 1);
-        m_fade.setDuration(200);
-        m_fade.setStartValue(0.0);
-        m_fade.setEndValue(1.0);
-        QObject::connect(&m_fade, &QVariantAnimation::valueChanged, this, [this] { update(); });
-        setCursor(Qt::PointingHandCursor);
-    }
+CodeChallengeOptionRow::CodeChallengeOptionRow(int index, const QString &text, std::function<void()> onTap)
+    : Kit::TapRow(std::move(onTap)) {
+    setObjectName("codeChallengeOption" + QString(QChar(65 + index)));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(12);
+    m_circle = new QLabel;
+    m_circle->setFixedSize(28, 28);
+    m_circle->setAlignment(Qt::AlignCenter);
+    m_circle->setFont(Kit::labelFont(Kit::pt(10), QFont::Bold));
+    m_text = new QLabel(text);
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setWordWrap(true);
+    m_text->setFont(Kit::font(QFont(AppTheme::robotoMonoFamily()), Kit::pt(10.5)));
+    row->addWidget(m_circle);
+    row->addWidget(m_text, 1);
+    m_fade.setDuration(200);
+    m_fade.setStartValue(0.0);
+    m_fade.setEndValue(1.0);
+    QObject::connect(&m_fade, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    setCursor(Qt::PointingHandCursor);
+}
 
-    void setLook(const CodeChallengeLook &look) {
-        const bool first = !m_lookSet;
-        if (!first && look.fill == m_to.fill && look.border == m_to.border && look.circleText == m_to.circleText) return;
-        m_from = first ? look : m_to;
-        m_to = look;
-        m_lookSet = true;
-        m_circle->setText(look.circleText);
-        m_circle->setStyleSheet(QString("color: %1; background: %2; border-radius: 14px;")
-                                    .arg(AppTheme::css(look.circleColor), AppTheme::css(look.circleFill)));
-        Kit::setTextColor(m_text, look.text);
-        m_fade.stop();
-        if (isVisible() && !first) m_fade.start();
-        update();
-    }
-    const CodeChallengeLook &look() const { return m_to; }
+void CodeChallengeOptionRow::setLook(const CodeChallengeLook &look) {
+    const bool first = !m_lookSet;
+    if (!first && look.fill == m_to.fill && look.border == m_to.border && look.circleText == m_to.circleText &&
+        look.circleColor == m_to.circleColor)
+        return;
+    m_from = first ? look : m_to;
+    m_to = look;
+    m_lookSet = true;
+    m_circle->setText(look.circleText);
+    m_circle->setStyleSheet(QString("color: %1; background: %2; border-radius: 14px;")
+                                .arg(AppTheme::css(look.circleColor), AppTheme::css(look.circleFill)));
+    Kit::setTextColor(m_text, look.text);
+    m_fade.stop();
+    if (isVisible() && !first) m_fade.start();
+    update();
+}
 
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal t = m_fade.state() == QAbstractAnimation::Running ? m_fade.currentValue().toReal() : 1.0;
-        const qreal w = m_from.borderWidth + (m_to.borderWidth - m_from.borderWidth) * t;
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), 10, 10);
-        p.fillPath(path, codeChallengeMix(m_from.fill, m_to.fill, t));
-        p.setPen(QPen(codeChallengeMix(m_from.border, m_to.border, t), w));
-        p.drawPath(path);
-    }
-
-private:
-    QLabel *m_circle, *m_text;
-    QVariantAnimation m_fade;
-    CodeChallengeLook m_from, m_to;
-    bool m_lookSet = false;
-};
+void CodeChallengeOptionRow::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal t = m_fade.state() == QAbstractAnimation::Running ? m_fade.currentValue().toReal() : 1.0;
+    const qreal w = m_from.borderWidth + (m_to.borderWidth - m_from.borderWidth) * t;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), 10, 10);
+    p.fillPath(path, codeChallengeMix(m_from.fill, m_to.fill, t));
+    p.setPen(QPen(codeChallengeMix(m_from.border, m_to.border, t), w));
+    p.drawPath(path);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The screen.

@@ -17,7 +17,10 @@
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <functional>
 #include <optional>
+
+#include "presentation/widgets/kit/tap_row.h"
 
 class QLabel;
 class QProgressBar;
@@ -105,7 +108,30 @@ private:
     int m_tickMs = 1000;
 };
 
-class CodeChallengeOptionRow;
+// How an option row looks in a state of the question.
+struct CodeChallengeLook {
+    QColor fill, border;
+    qreal borderWidth = 1;
+    QString circleText;
+    QColor circleColor, circleFill, text;
+};
+
+// An option row; its fill and border move to a new look over 200 ms.
+class CodeChallengeOptionRow : public Kit::TapRow {
+public:
+    CodeChallengeOptionRow(int index, const QString &text, std::function<void()> onTap);
+    void setLook(const CodeChallengeLook &look);
+    const CodeChallengeLook &look() const { return m_to; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *m_circle, *m_text;
+    QVariantAnimation m_fade;
+    CodeChallengeLook m_from, m_to;
+    bool m_lookSet = false;
+};
 
 class CodeChallengeScreen : public QWidget {
     Q_OBJECT

@@ -512,7 +512,7 @@ void RegexQuestScreen::refresh() {
     }
 
     auto *hint = static_cast<QVBoxLayout *>(m_hintBox->layout());
-    Kit::clearLayout(hint, Kit::ClearMode::Later);
+    Kit::clearLayout(hint, Kit::ClearMode::Detach);
     if (!s._hintShown) {
         auto *show = Kit::textButton(AppStrings::of("rquest_show_hint"));
         show->setObjectName("regexQuestShowHint");
@@ -540,7 +540,7 @@ void RegexQuestScreen::refresh() {
     }
 
     auto *footer = static_cast<QVBoxLayout *>(m_footer->layout());
-    Kit::clearLayout(footer, Kit::ClearMode::Later);
+    Kit::clearLayout(footer, Kit::ClearMode::Detach);
     if (s._solved && s._currentLevel < int(_regexLevels().size()) - 1) {
         auto *next = Kit::filledButton(kRegexPink, "arrow_forward", "Level " + QString::number(level.number + 1) + " →");
         next->setObjectName("regexQuestNext");

@@ -50,7 +50,9 @@ TEST(BugHuntContent, TheTableOfLevels) {
         EXPECT_EQ(level.bugType, row.bugType);
         ASSERT_EQ(level.lines.size(), row.lineCount);
         ASSERT_EQ(level.bugLine, row.bugLineNumber - 1);
-        if (row.quoted) EXPECT_EQ(level.lines.at(level.bugLine), QString::fromUtf8(row.quoted));
+        if (row.quoted) {
+            EXPECT_EQ(level.lines.at(level.bugLine), QString::fromUtf8(row.quoted));
+        }
         EXPECT_FALSE(level.explanation.trimmed().isEmpty());
     }
     // The two described lines: the user name pasted into the SELECT, fetch without await.
@@ -294,7 +296,7 @@ TEST_F(BugHuntScreenTest, ATimeOutJudgesOnceEvenWhenASubmitMeetsIt) {
     auto &st = s->state();
     st.selectLine(st.level().bugLine);
     st._elapsed = 29;
-    QTRY_VERIFY_WITH_TIMEOUT(st._answered, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return st._answered; }, 5000));
     st._submitAnswer(); // the button's click arriving after the time-out
     EXPECT_FALSE(st._lastCorrect);
     EXPECT_EQ(st._score, 0);
@@ -306,7 +308,7 @@ TEST_F(BugHuntScreenTest, ATimeOutJudgesOnceEvenWhenASubmitMeetsIt) {
 
 TEST_F(BugHuntScreenTest, ATickAfterClosingDoesNothing) {
     auto s = open(5);
-    QTRY_VERIFY_WITH_TIMEOUT(s->state()._elapsed >= 1, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s->state()._elapsed >= 1; }, 5000));
     s->close();
     const int elapsed = s->state()._elapsed;
     QTest::qWait(40);

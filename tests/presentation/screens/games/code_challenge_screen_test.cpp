@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -52,7 +53,9 @@ TEST(CodeChallengeContent, TheTableOfQuestions) {
         EXPECT_EQ(q.category, row.category);
         ASSERT_EQ(q.options.size(), 4);
         ASSERT_EQ(q.answerIndex, row.answerIndex);
-        if (row.rightOption) EXPECT_EQ(q.options.at(q.answerIndex), QString::fromUtf8(row.rightOption));
+        if (row.rightOption) {
+            EXPECT_EQ(q.options.at(q.answerIndex), QString::fromUtf8(row.rightOption));
+        }
         EXPECT_EQ(QSet<QString>(q.options.begin(), q.options.end()).size(), 4) << "options repeat";
         EXPECT_FALSE(q.question.isEmpty());
         EXPECT_FALSE(q.code.isEmpty());
@@ -214,7 +217,7 @@ TEST_F(CodeChallengeScreenTest, TheStreakChipAndTheBounce) {
     EXPECT_EQ(haptics.count(Haptics::Tap::light), 1);
     EXPECT_EQ(st._bounceCtrl.state(), QAbstractAnimation::Running);
     EXPECT_TRUE(s->panelCover()->running());
-    QTRY_VERIFY_WITH_TIMEOUT(st._bounceCtrl.state() != QAbstractAnimation::Running, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return st._bounceCtrl.state() != QAbstractAnimation::Running; }, 3000));
     EXPECT_DOUBLE_EQ(st.bounceScale(), 1.0);
 
     // After a right answer a wrong one leaves the panel at full size, and the chip goes.
@@ -297,7 +300,7 @@ TEST_F(CodeChallengeScreenTest, TimersJudgeOnceAndStopWithTheScreen) {
     auto &st = s->state();
     st.selectOption(st.challenge().answerIndex);
     st._elapsed = 59;
-    QTRY_VERIFY_WITH_TIMEOUT(st._answered, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return st._answered; }, 5000));
     st._submit();
     EXPECT_FALSE(st._lastCorrect);
     EXPECT_EQ(st._score, 0);
@@ -305,7 +308,7 @@ TEST_F(CodeChallengeScreenTest, TimersJudgeOnceAndStopWithTheScreen) {
     EXPECT_EQ(s->ring()->text(), "0s");
 
     auto t = open(5);
-    QTRY_VERIFY_WITH_TIMEOUT(t->state()._elapsed >= 1, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t->state()._elapsed >= 1; }, 5000));
     t->close();
     const int elapsed = t->state()._elapsed;
     QTest::qWait(40);

@@ -61,7 +61,9 @@ TEST(RegexQuestContent, TheTwentyLevels) {
         EXPECT_EQ(level.number, g.number);
         EXPECT_EQ(level.title, QString::fromUtf8(g.title));
         EXPECT_EQ(level.hint, QString::fromUtf8(g.hint));
-        if (g.sample) EXPECT_EQ(level.sample, QString::fromUtf8(g.sample));
+        if (g.sample) {
+            EXPECT_EQ(level.sample, QString::fromUtf8(g.sample));
+        }
         EXPECT_EQ(level.mustMatch, g.mustMatch);
         EXPECT_EQ(level.mustNotMatch, g.mustNotMatch);
     }
@@ -184,14 +186,14 @@ protected:
         s->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(s.get()));
         if (waitForProgress) {
-            QTRY_VERIFY_WITH_TIMEOUT(s->state()._progressLoaded, 5000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return s->state()._progressLoaded; }, 5000));
         }
         return s;
     }
     // Types the whole pattern into the input and waits for its evaluation.
     static void type(RegexQuestScreen &s, const QString &pattern) {
         s.input()->setText(pattern);
-        QTRY_VERIFY_WITH_TIMEOUT(!s.state().evaluating(), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !s.state().evaluating(); }, 5000));
     }
     static QStringList marks(const char *mark, qsizetype n) { return QStringList(n, QString::fromUtf8(mark)); }
     static qsizetype rowCount(RegexQuestScreen &s) { return s.state().level().mustMatch.size() + s.state().level().mustNotMatch.size(); }
@@ -272,7 +274,7 @@ TEST_F(RegexQuestScreenTest, AllTwentyWithoutHintsAndTheCompletionBox) {
             QCoreApplication::processEvents();
             EXPECT_TRUE(s->input()->text().isEmpty());
         } else {
-            EXPECT_TRUE(next == nullptr || next->property("discarded").toBool());
+            EXPECT_EQ(next, nullptr);
         }
     }
     EXPECT_EQ(st._score, 4100);
@@ -320,9 +322,9 @@ TEST_F(RegexQuestScreenTest, Progress) {
         s.state()._selectLevel(4);
         EXPECT_EQ(s.state()._currentLevel, 0);
         s.state()._onType("^\\d+$");
-        QTRY_VERIFY_WITH_TIMEOUT(s.state()._solved, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s.state()._solved; }, 5000));
         EXPECT_EQ(Preferences::instance().getInt(_RegexQuestScreenState::kProgressKey, 0), 7);
-        QTRY_VERIFY_WITH_TIMEOUT(s.state()._progressLoaded, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s.state()._progressLoaded; }, 5000));
         EXPECT_EQ(s.state()._unlockedLevel, 7);
     }
 }
@@ -342,7 +344,7 @@ TEST_F(RegexQuestScreenTest, ACatastrophicPatternDoesNotFreezeTheWindow) {
     clock.start();
     s->input()->setText("^(.+)+z$");
     EXPECT_LT(clock.elapsed(), 100) << "typing waited for the search";
-    QTRY_VERIFY_WITH_TIMEOUT(!st.evaluating(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !st.evaluating(); }, 5000));
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_TRUE(servedBeforeResult);
     EXPECT_TRUE(st._tooSlow);
@@ -368,7 +370,7 @@ TEST_F(RegexQuestScreenTest, ANewerEditDropsTheOlderResult) {
     clock.start();
     s->input()->setText("^(.+)+z$");
     s->input()->setText(st.level().sample);
-    QTRY_VERIFY_WITH_TIMEOUT(!st.evaluating(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !st.evaluating(); }, 5000));
     EXPECT_LT(clock.elapsed(), 2000) << "the superseded search was not cancelled";
     EXPECT_EQ(results, 1);
     EXPECT_FALSE(st._tooSlow);
