@@ -271,7 +271,8 @@ void RegexQuestScreen::showEvent(QShowEvent *event) {
 
 QStringList RegexQuestScreen::rowMarks() const {
     QStringList marks;
-    for (const QLabel *l : m_markLabels) marks << l->text();
+    for (const _StringGroup *g : {m_mustMatch, m_mustNotMatch})
+        if (g) marks << g->markTexts();
     return marks;
 }
 
@@ -324,6 +325,7 @@ void RegexQuestScreen::rebuild() {
         auto *chip = new QPushButton;
         chip->setObjectName("regexQuestChip" + QString::number(i + 1));
         chip->setFixedSize(40, 36);
+        chip->setFont(Kit::labelFont(Kit::pt(11), QFont::Bold));
         chip->setCursor(Qt::PointingHandCursor);
         connect(chip, &QPushButton::clicked, this, [this, i] { m_state->_selectLevel(i); });
         strip->addWidget(chip);
@@ -404,15 +406,15 @@ void RegexQuestScreen::rebuild() {
     refresh();
 }
 
-QWidget *RegexQuestScreen::stringGroup(const QString &title, const QColor &color, const QStringList &strings, int firstMark, bool) {
+_StringGroup::_StringGroup(const QString &title, const QColor &color, const QStringList &strings, bool expected, QWidget *parent)
+    : QWidget(parent), m_color(color), m_expected(expected) {
     const auto &c = AppTheme::colors();
-    auto *group = new QWidget;
-    auto *col = new QVBoxLayout(group);
+    auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
     col->addWidget(Kit::label(title, color, Kit::pt(10), QFont::Bold, nullptr));
     const QFont mono = Kit::font(QFont(AppTheme::robotoMonoFamily()), Kit::pt(10.5));
-    for (int i = 0; i < int(strings.size()); ++i) {
+    for (const QString &string : strings) {
         auto *row = new QWidget;
         row->setObjectName("regexQuestRow");
         row->setAttribute(Qt::WA_StyledBackground);
@@ -423,19 +425,50 @@ QWidget *RegexQuestScreen::stringGroup(const QString &title, const QColor &color
         mark->setFixedWidth(18);
         mark->setAlignment(Qt::AlignCenter);
         mark->setFont(Kit::labelFont(Kit::pt(11), QFont::Bold));
-        auto *text = new QLabel(strings.at(i));
+        auto *text = new QLabel(string);
         text->setTextFormat(Qt::PlainText);
         text->setFont(mono);
         text->setStyleSheet(QString("color: %1;").arg(AppTheme::css(c.mainText)));
         r->addWidget(mark);
         r->addWidget(text, 1);
         col->addWidget(row);
-        m_markLabels << mark;
-        m_rowWidgets << row;
-        row->setProperty("groupColor", color);
-        (void)firstMark;
+        m_marks << mark;
+        m_rows << row;
     }
-    return group;
+}
+
+void _StringGroup::showMarks(const QList<_RegexQuestScreenState::Mark> &marks) {
+    using Mark = _RegexQuestScreenState::Mark;
+    const auto &c = AppTheme::colors();
+    for (int i = 0; i < int(m_marks.size()) && i < int(marks.size()); ++i) {
+        // The state has already compared each search with the group's expected outcome.
+        QString mark;
+        QColor tone;
+        switch (marks.at(i)) {
+        case Mark::none:
+            mark = QString::fromUtf8("○");
+            tone = c.secondaryText;
+            break;
+        case Mark::pass:
+            mark = QString::fromUtf8("✓");
+            tone = m_color;
+            break;
+        case Mark::fail:
+            mark = QString::fromUtf8("✗");
+            tone = QuizGame::kRed;
+            break;
+        }
+        m_marks[i]->setText(mark);
+        Kit::setTextColor(m_marks[i], tone);
+        const QColor bg = marks.at(i) == Mark::none ? c.surfaceContainerLow : AppTheme::withOpacity(tone, 0.10);
+        m_rows[i]->setStyleSheet(QString("#regexQuestRow { background: %1; border-radius: 8px; }").arg(AppTheme::css(bg)));
+    }
+}
+
+QStringList _StringGroup::markTexts() const {
+    QStringList texts;
+    for (const QLabel *l : m_marks) texts << l->text();
+    return texts;
 }
 
 void RegexQuestScreen::refreshStrip() {
@@ -450,7 +483,7 @@ void RegexQuestScreen::refreshStrip() {
         const QColor border = current ? kRegexPink : c.outlineVariant;
         const QColor text = current ? kRegexPink : c.mainText;
         m_chips[i]->setStyleSheet(QString("QPushButton { background: %1; border: %4px solid %2; border-radius: 10px; color: %3;"
-                                          " font-weight: 700; }")
+                                          " font-weight: 700; padding: 0px; }")
                                       .arg(AppTheme::css(AppTheme::withOpacity(fill, fill.alphaF() * opacity)),
                                            AppTheme::css(AppTheme::withOpacity(border, opacity)),
                                            AppTheme::css(AppTheme::withOpacity(text, opacity)), current ? "2" : "1"));
@@ -471,11 +504,11 @@ void RegexQuestScreen::refresh() {
         m_title->setText(level.title);
         auto *groups = static_cast<QVBoxLayout *>(m_groups->layout());
         Kit::clearLayout(groups, Kit::ClearMode::Detach);
-        m_markLabels.clear();
-        m_rowWidgets.clear();
-        groups->addWidget(stringGroup(QString::fromUtf8("✅ ") + AppStrings::of("rquest_must_match"), QuizGame::kGreen, level.mustMatch, 0, true));
-        groups->addWidget(stringGroup(QString::fromUtf8("❌ ") + AppStrings::of("rquest_must_not_match"), QuizGame::kRed, level.mustNotMatch,
-                                      int(level.mustMatch.size()), false));
+        m_mustMatch = new _StringGroup(QString::fromUtf8("✅ ") + AppStrings::of("rquest_must_match"), QuizGame::kGreen, level.mustMatch, true);
+        m_mustNotMatch =
+            new _StringGroup(QString::fromUtf8("❌ ") + AppStrings::of("rquest_must_not_match"), QuizGame::kRed, level.mustNotMatch, false);
+        groups->addWidget(m_mustMatch);
+        groups->addWidget(m_mustNotMatch);
         if (m_input->text() != s._pattern) m_input->setText(s._pattern);
     }
     m_solvedBadge->setVisible(s._solved);
@@ -487,29 +520,9 @@ void RegexQuestScreen::refresh() {
     m_error->setText(s._tooSlow ? AppStrings::of("rquest_regex_too_slow") : s._errorText);
     m_error->setVisible(error);
 
-    for (int i = 0; i < int(m_markLabels.size()) && i < int(s._marks.size()); ++i) {
-        const QColor groupColor = m_rowWidgets[i]->property("groupColor").value<QColor>();
-        QString mark;
-        QColor tone;
-        switch (s._marks.at(i)) {
-        case _RegexQuestScreenState::Mark::none:
-            mark = QString::fromUtf8("○");
-            tone = c.secondaryText;
-            break;
-        case _RegexQuestScreenState::Mark::pass:
-            mark = QString::fromUtf8("✓");
-            tone = groupColor;
-            break;
-        case _RegexQuestScreenState::Mark::fail:
-            mark = QString::fromUtf8("✗");
-            tone = QuizGame::kRed;
-            break;
-        }
-        m_markLabels[i]->setText(mark);
-        Kit::setTextColor(m_markLabels[i], tone);
-        const QColor bg = s._marks.at(i) == _RegexQuestScreenState::Mark::none ? c.surfaceContainerLow : AppTheme::withOpacity(tone, 0.10);
-        m_rowWidgets[i]->setStyleSheet(QString("#regexQuestRow { background: %1; border-radius: 8px; }").arg(AppTheme::css(bg)));
-    }
+    const qsizetype mustCount = level.mustMatch.size();
+    m_mustMatch->showMarks(s._marks.mid(0, mustCount));
+    m_mustNotMatch->showMarks(s._marks.mid(mustCount));
 
     auto *hint = static_cast<QVBoxLayout *>(m_hintBox->layout());
     Kit::clearLayout(hint, Kit::ClearMode::Detach);

@@ -11,6 +11,7 @@
 // drops its result, and a pattern over the budget solves nothing and says "Regex too slow".
 // Within the budget the outcome is the same as evaluating at once. The levels come from
 // regex_quest_levels.txt.
+#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -102,6 +103,21 @@ private:
     bool m_detached = false;
 };
 
+// The view of one string list: its title, then one row per string with its mark.
+class _StringGroup : public QWidget {
+public:
+    _StringGroup(const QString &title, const QColor &color, const QStringList &strings, bool expected, QWidget *parent = nullptr);
+    bool expected() const { return m_expected; }
+    void showMarks(const QList<_RegexQuestScreenState::Mark> &marks);
+    QStringList markTexts() const;
+
+private:
+    QColor m_color;
+    bool m_expected;
+    QList<QLabel *> m_marks;
+    QList<QWidget *> m_rows;
+};
+
 class RegexQuestScreen : public QWidget {
     Q_OBJECT
 public:
@@ -124,7 +140,6 @@ private:
     void rebuild();
     void refresh();
     void refreshStrip();
-    QWidget *stringGroup(const QString &title, const QColor &color, const QStringList &strings, int firstMark, bool expected);
 
     _RegexQuestScreenState *m_state;
     QVBoxLayout *m_root = nullptr;
@@ -141,8 +156,8 @@ private:
     QWidget *m_groups = nullptr;
     QWidget *m_hintBox = nullptr;
     QWidget *m_footer = nullptr;
-    QList<QLabel *> m_markLabels;
-    QList<QWidget *> m_rowWidgets;
+    _StringGroup *m_mustMatch = nullptr;
+    _StringGroup *m_mustNotMatch = nullptr;
     int m_shownLevel = -1;
     bool m_shownDark = false;
 };
