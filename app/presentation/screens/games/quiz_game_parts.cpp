@@ -48,7 +48,7 @@ void CountdownRing::paintEvent(QPaintEvent *) {
     arc.setCapStyle(Qt::RoundCap);
     p.setPen(arc);
     p.drawArc(box, 90 * 16, -int(360 * 16 * m_fraction));
-    p.setFont(Kit::labelFont(Kit::pt(11), QFont::Bold));
+    p.setFont(Kit::labelFont(Kit::pt(9.5), QFont::Bold));
     p.drawText(rect(), Qt::AlignCenter, m_text);
 }
 
