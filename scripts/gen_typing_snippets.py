@@ -125,11 +125,11 @@ def table_main(source, output):
             fail(no, "trailing space")
         if line.startswith("#! fields:"):
             fields = []
-            for spec in line[len("#! fields:"):].split():
-                name, _, kind = spec.partition(":")
+            for field in line[len("#! fields:"):].split():
+                name, _, kind = field.partition(":")
                 kind = kind or "text"
                 if kind not in TABLE_KINDS:
-                    fail(no, f"{spec}: the kinds are {', '.join(TABLE_KINDS)}")
+                    fail(no, f"{field}: the kinds are {', '.join(TABLE_KINDS)}")
                 fields.append((name, kind))
             continue
         if line.startswith("#") or not line:
