@@ -1,7 +1,8 @@
 // The bytes as the regex tester's inputs: the first byte's low bits the flags (i, m, s), then
 // the pattern up to the first NUL and the text after it, both UTF-8. A pattern the translator
 // accepts must compile in PCRE2 unless it is one of PCRE2's recorded limits, and a search must
-// end within its small budget with ordered, non-overlapping matches.
+// end within its small budget with ordered, non-overlapping matches; the first-match test agrees
+// with it.
 #include <chrono>
 
 #include "fuzz_input.h"
@@ -41,5 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         lastEmpty = r.start == r.end;
         last = r.end;
     }
+    // test() agrees with the first match of the full search whenever that search completed.
+    const auto tested = c.expression->test(text, budget);
+    if (!found.budgetEnded && tested != EcmaRegExp::Expression::Search::budgetEnded)
+        fuzz::require((tested == EcmaRegExp::Expression::Search::found) == !found.ranges.isEmpty());
     return 0;
 }

@@ -692,6 +692,16 @@ Compiled compile(const QString &pattern, Flags flags) {
 }
 
 MatchList Expression::allMatches(const QString &text, const Budget &budget) const {
+    return matches(text, budget, -1);
+}
+
+Expression::Search Expression::test(const QString &text, const Budget &budget) const {
+    const MatchList found = matches(text, budget, 1);
+    if (!found.ranges.isEmpty()) return Search::found;
+    return found.budgetEnded ? Search::budgetEnded : Search::notFound;
+}
+
+MatchList Expression::matches(const QString &text, const Budget &budget, qsizetype maxCount) const {
     MatchList result;
     SearchGuard guard(&budget);
     pcre2_match_context_16 *context = pcre2_match_context_create_16(nullptr);
@@ -719,6 +729,7 @@ MatchList Expression::allMatches(const QString &text, const Budget &budget) cons
         }
         const PCRE2_SIZE *ov = pcre2_get_ovector_pointer_16(data);
         result.ranges.append({qsizetype(ov[0]), qsizetype(ov[1])});
+        if (maxCount >= 0 && result.ranges.size() >= maxCount) break;
         from = ov[1] == ov[0] ? ov[1] + 1 : ov[1];
     }
     pcre2_match_data_free_16(data);

@@ -70,9 +70,15 @@ public:
     // further. When the budget ends the search, the matches found so far are returned.
     MatchList allMatches(const QString &text, const Budget &budget = {}) const;
 
+    enum class Search { found, notFound, budgetEnded };
+    // RegExp.prototype.test without the global flag: is there a match anywhere, searching from
+    // the first code unit? Stops at the first match.
+    Search test(const QString &text, const Budget &budget = {}) const;
+
 private:
     friend struct ExpressionMaker;
     explicit Expression(pcre2_real_code_16 *code);
+    MatchList matches(const QString &text, const Budget &budget, qsizetype maxCount) const;
     pcre2_real_code_16 *m_code;
 };
 

@@ -349,4 +349,22 @@ TEST(EcmaRegExp, FindsAHundredThousandMatchesInAMegabyte) {
     EXPECT_EQ(found.ranges.last(), (EcmaRegExp::Range{999'999, 1'000'000}));
 }
 
+// test() answers at the first match, so a runaway tail after it costs nothing; without a match
+// it says whether the budget ended the search or no match exists.
+TEST(EcmaRegExp, TestStopsAtTheFirstMatchAndTellsABudgetEndFromNoMatch) {
+    using Search = EcmaRegExp::Expression::Search;
+    const auto c = EcmaRegExp::compile(QStringLiteral("b|(a+)+$"), {});
+    ASSERT_TRUE(c.expression);
+    EXPECT_EQ(c.expression->test(QStringLiteral("b") + backtrackingText(2000)), Search::found);
+    EXPECT_EQ(c.expression->test(QStringLiteral("ccc")), Search::notFound);
+    EXPECT_EQ(c.expression->test(QString()), Search::notFound);
+    EcmaRegExp::Budget budget;
+    budget.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    EXPECT_EQ(c.expression->test(backtrackingText(2000), budget), Search::budgetEnded);
+    // The whole text from the first character: a match late in the text counts.
+    const auto late = EcmaRegExp::compile(QStringLiteral("z$"), {});
+    ASSERT_TRUE(late.expression);
+    EXPECT_EQ(late.expression->test(QStringLiteral("abcz")), Search::found);
+}
+
 } // namespace ecma_regexp_test

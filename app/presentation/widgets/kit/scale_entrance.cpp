@@ -31,10 +31,24 @@ void ScaleEntrance::start() {
     hide();
     setGeometry(m_target->rect());
     m_rendering = m_target->grab();
-    m_scale = 0;
+    m_scale = m_animation.startValue().toReal();
     show();
     raise();
     m_animation.start();
+}
+
+void ScaleEntrance::showAt(qreal scale) {
+    m_animation.stop();
+    hide();
+    m_scale = scale;
+    if (scale >= 1) {
+        m_rendering = {};
+        return;
+    }
+    setGeometry(m_target->rect());
+    m_rendering = m_target->grab();
+    show();
+    raise();
 }
 
 void ScaleEntrance::reset() {

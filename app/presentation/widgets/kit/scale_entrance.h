@@ -14,8 +14,12 @@ public:
     // A child of `target`; 500 ms on an elastic-out curve unless told otherwise.
     explicit ScaleEntrance(QWidget *target, int milliseconds = 500,
                            QEasingCurve curve = QEasingCurve::OutElastic);
-    // Runs the entrance from its start (the target is rendered as it is now).
+    // Runs the entrance from its start (the target is rendered as it is now). The start scale is
+    // the animation's start value: 0 unless set there.
     void start();
+    // Shows the target held at `scale` (rendered as it is now) until the next start or reset; a
+    // scale of 1 or more shows the live widget.
+    void showAt(qreal scale);
     // Back to nothing shown, no animation running.
     void reset();
     bool running() const { return m_animation.state() == QAbstractAnimation::Running; }
