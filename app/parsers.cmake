@@ -159,6 +159,8 @@ set(WF_PARSER_FILES
   domain/services/dependency_audit/dependency_audit_service.h
   domain/services/deploy/deploy_remote_text.cpp
   domain/services/deploy/deploy_remote_text.h
+  domain/services/diagram/mermaid_diagram.cpp
+  domain/services/diagram/mermaid_diagram.h
   domain/services/docker/docker_answers.cpp
   domain/services/docker/docker_answers.h
   domain/services/git/git_conflict.cpp
@@ -298,6 +300,8 @@ set(WF_PARSER_FILES
   presentation/screens/diagram_editor/diagram_commands.cpp
   presentation/screens/diagram_editor/diagram_commands.h
   presentation/screens/diagram_editor/diagram_editor_screen_state.cpp
+  presentation/screens/diagram_editor/diagram_exchange.cpp
+  presentation/screens/diagram_editor/diagram_exchange.h
   presentation/screens/diagram_editor/diagram_editor_screen_state.h
   presentation/screens/diagram_editor/diagram_layout.cpp
   presentation/screens/diagram_editor/diagram_layout.h
