@@ -48,9 +48,12 @@ const QRegularExpression &mermaidNodeRe() {
         "\\(\\[.*?\\]\\)|\\{\\{.*?\\}\\}|\\[.*?\\]|\\(.*?\\)|\\{.*?\\})?")));
     return re;
 }
+// Two changes to the flowchart link pattern as first written: a text inside a dotted link
+// stops before ".-" (else the dot joins the label), and the rest of a thick link is tried as
+// "=" first (else "== text ==>" ends after the text and the link is lost).
 const QRegularExpression &mermaidLinkRe() {
     static const QRegularExpression re(mermaidEs(QStringLiteral(
-        "^(?:(<)?(-\\.-|-\\.|={2,}|-{2,})(?:\\s*([^|>\\-=]+?)\\s*(?=-|=))?(-*\\.?-*|={0,})(>|o|x)?)(?:\\s*\\|([^|]*)\\|)?")));
+        "^(?:(<)?(-\\.-|-\\.|={2,}|-{2,})(?:\\s*([^|>\\-=]+?)\\s*(?=\\.?-|=))?(={1,}|-*\\.?-*)(>|o|x)?)(?:\\s*\\|([^|]*)\\|)?")));
     return re;
 }
 const QRegularExpression &mermaidBreakRe() {

@@ -8,6 +8,8 @@
 //   U+FEFF, the Unicode space separators, U+2028 and U+2029 included, U+0085 not), "." matches
 //   nothing of CR, LF, U+2028 and U+2029, and trimming is ECMAScript's `trim`. The header and
 //   direction tests and the link test are case-sensitive; "<br>" is not.
+// - A text written inside a link reads for plain, dotted and thick links alike ("-- a -->",
+//   "-. a .->", "== a ==>").
 // - Reading raises MermaidParseException, with its one message, when the text declares no node;
 //   nothing else is raised. At most 200 links are read from one line.
 // - Writing names the nodes "N1", "N2", … by position (an id that occurs twice keeps its last

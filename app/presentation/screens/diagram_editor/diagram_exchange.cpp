@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -339,7 +341,7 @@ std::optional<qint64> _hexColor(const QString &text) {
     while (first < t.size() - 1 && t[first] == QLatin1Char('0')) ++first;
     if (t.size() - first > 16) return std::nullopt;
     for (QChar c : t)
-        if (!isxdigit(c.toLatin1()) || c.unicode() > 0x7F) return std::nullopt;
+        if (c.unicode() > 0x7F || !std::isxdigit(uchar(c.toLatin1()))) return std::nullopt;
     bool ok = false;
     const quint64 v = t.toULongLong(&ok, 16);
     if (!ok || v > quint64(std::numeric_limits<qint64>::max())) return std::nullopt;

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -120,7 +121,6 @@ public:
         v->addWidget(scroll, 1);
         auto chosen = std::make_shared<std::optional<QString>>();
         auto rebuild = std::make_shared<std::function<void()>>();
-        QPointer<QDialog> dialog(d);
         *rebuild = [=, &c] {
             Kit::clearLayout(rows);
             if (list->names().isEmpty()) {

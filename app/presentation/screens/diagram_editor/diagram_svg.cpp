@@ -1,6 +1,8 @@
 #include "presentation/screens/diagram_editor/diagram_svg.h"
 
 #include <QColor>
+#include <QStringList>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>

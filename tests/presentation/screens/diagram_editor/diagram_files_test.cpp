@@ -78,6 +78,7 @@ class DiagramFilesTest : public testenv::PreferencesTest {
 protected:
     void SetUp() override {
         testenv::PreferencesTest::SetUp();
+        e->setShown(true); // messages reach the screen only while it is shown
         auto d = std::make_unique<ScriptedDialogs>();
         dialogs = d.get();
         files = std::make_unique<DiagramFiles>(*e.state, std::move(d));
