@@ -64,7 +64,7 @@ TEST_F(DiagramFileDialogs, NameDialogSavesTheTrimmedName) {
     EXPECT_EQ(field->text(), "");
     EXPECT_EQ(field->placeholderText(), "Diagram name");
     field->setText("  Mine  ");
-    shot(w.screen->window(), "name_dialog");
+    shot(dialog, "name_dialog");
     dialog->findChild<QPushButton *>("diagramNameSave")->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(w.s().doc.name, "Mine");
@@ -145,6 +145,8 @@ TEST_F(DiagramFileDialogs, DiscardQuestionAndMermaidDialogs) {
     QCoreApplication::processEvents();
     EXPECT_EQ(w.s().doc.name, "Mermaid");
     EXPECT_EQ(w.s().doc.nodes.size(), 2);
+    w.s().frameDrawn(); // the fit after the layout
+    shot(w.screen.get(), "after_import");
 
     w.screen->files()._exportMermaid();
     auto *show = shownChild<QDialog>(w.screen.get(), "diagramMermaidExport");

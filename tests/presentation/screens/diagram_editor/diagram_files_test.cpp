@@ -107,7 +107,8 @@ protected:
     Json library() { return *json::parse(Preferences::instance().getString(diagram::kLibraryKey).value_or("{}")); }
     QStringList libraryNames() {
         QStringList out;
-        for (const auto &[k, v] : library().items()) out.append(QString::fromStdString(k));
+        const Json lib = library();
+        for (const auto &[k, v] : lib.items()) out.append(QString::fromStdString(k));
         return out;
     }
     QString path(const QString &name) { return dir.filePath(name); }
@@ -422,7 +423,7 @@ TEST_F(DiagramFilesTest, MermaidExport) {
         EXPECT_EQ(snacks.last(), "Mermaid disimpan");
     }
     dialogs->mermaidSaves.push_back(true);
-    nextPick.push_back(path("no/such/folder/x"));
+    nextPick.push_back(path("a.mmd/x.mmd")); // below a file: cannot be written
     files->_exportMermaid();
     settle();
     EXPECT_TRUE(snacks.last().startsWith("!Gagal menyimpan Mermaid: ")) << snacks.last().toStdString();

@@ -103,8 +103,13 @@ TEST(DiagramImageExport, PdfPageAsPopplerReadsIt) {
         QTemporaryDir dir;
         const QString path = writeTemp(dir, "d.pdf", pdf);
         const auto info = runTool("pdfinfo", {path});
-        EXPECT_TRUE(info.out.contains("Pages:          1")) << info.out.toStdString();
-        EXPECT_TRUE(info.out.contains("Page size:      841.89 x 595.28 pts")) << info.out.toStdString();
+        const QString infoText = QString::fromUtf8(info.out);
+        EXPECT_TRUE(QRegularExpression("Pages:\\s+1\\n").match(infoText).hasMatch()) << info.out.toStdString();
+        // The writer keeps the A4 media box in whole points.
+        const QRegularExpressionMatch size = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts").match(infoText);
+        ASSERT_TRUE(size.hasMatch()) << info.out.toStdString();
+        EXPECT_NEAR(size.captured(1).toDouble(), 841.89, 0.5);
+        EXPECT_NEAR(size.captured(2).toDouble(), 595.28, 0.5);
         const auto images = runTool("pdfimages", {"-list", path});
         const QStringList lines = QString::fromUtf8(images.out).split('\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 3) << images.out.toStdString(); // two header lines, one image
