@@ -136,6 +136,7 @@ public:
                 QPushButton *open = Kit::textButton(name, line);
                 open->setObjectName(QStringLiteral("diagramOpenName"));
                 Kit::setButtonIcon(open, QStringLiteral("account_tree"), c.primary);
+                open->setStyleSheet(open->styleSheet() + QStringLiteral("QPushButton { text-align: left; padding-left: 8px; }"));
                 QObject::connect(open, &QPushButton::clicked, d, [d, chosen, name] {
                     *chosen = name;
                     d->accept();
