@@ -152,7 +152,7 @@ void DiagramFiles::_openDiagram() {
         if (!self || !self->alive()) return;
         const auto deleted = list->deleted();
         if (!deleted.isEmpty()) {
-            const QString text = deleted.size() == 1 ? tr_("diag_deleted_one").arg(deleted.first().first)
+            const QString text = deleted.size() == 1 ? tr_("diag_deleted_single").arg(deleted.first().first)
                                                      : tr_("diag_deleted_many").arg(deleted.size());
             self->m_dialogs->stickySnack(text, tr_("diag_undo_delete"), [self, deleted] {
                 if (!self) return;
