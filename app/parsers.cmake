@@ -175,6 +175,8 @@ set(WF_PARSER_FILES
   domain/services/deploy/deploy_remote_text.h
   domain/services/deploy/notify_text.cpp
   domain/services/deploy/notify_text.h
+  domain/services/diagram/mermaid_diagram.cpp
+  domain/services/diagram/mermaid_diagram.h
   domain/services/docker/docker_answers.cpp
   domain/services/docker/docker_answers.h
   domain/services/git/git_conflict.cpp
@@ -317,6 +319,8 @@ set(WF_PARSER_FILES
   presentation/screens/diagram_editor/diagram_commands.cpp
   presentation/screens/diagram_editor/diagram_commands.h
   presentation/screens/diagram_editor/diagram_editor_screen_state.cpp
+  presentation/screens/diagram_editor/diagram_exchange.cpp
+  presentation/screens/diagram_editor/diagram_exchange.h
   presentation/screens/diagram_editor/diagram_editor_screen_state.h
   presentation/screens/diagram_editor/diagram_layout.cpp
   presentation/screens/diagram_editor/diagram_layout.h

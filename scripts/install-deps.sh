@@ -55,7 +55,7 @@ PACKAGES=(
   # notes: the formula renderer and its fonts, the code view's theme, the PDF export's faces
   # (Helvetica and Courier as Nimbus Sans and Nimbus Mono PS, the signs from DejaVu and Symbola),
   # and the tools that read the PDFs back in the tests
-  libjs-katex fonts-katex libjs-highlight.js fonts-urw-base35 fonts-symbola poppler-utils cmark-gfm
+  libjs-katex fonts-katex libjs-highlight.js fonts-urw-base35 fonts-symbola poppler-utils libxml2-utils librsvg2-bin cmark-gfm
   # administrator rights: the elevation program, and visudo for the privileged helper's tests
   pkexec sudo
   # the code editor's run sheet and new projects run real tools in projects made at test time

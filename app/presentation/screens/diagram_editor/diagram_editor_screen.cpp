@@ -212,6 +212,11 @@ DiagramEditorScreen::DiagramEditorScreen(QWidget *parent, std::unique_ptr<Diagra
     m_in->hooks.save = [this] {
         if (saveChosen) saveChosen();
     };
+    m_files = std::make_unique<DiagramFiles>(*m_state, DiagramFileDialogs::widgets(this), this);
+    newChosen = [this] { m_files->_newDiagram(); };
+    openChosen = [this] { m_files->_openDiagram(); };
+    saveChosen = [this] { m_files->_saveAs(); };
+    exchangeChosen = [this](const QString &value) { m_files->run(value); };
 
     connect(m_state.get(), &DiagramEditorScreenState::changed, this, &DiagramEditorScreen::refresh);
     connect(m_state.get(), &DiagramEditorScreenState::snack, this, [this](const QString &text, bool error) {
@@ -228,6 +233,7 @@ DiagramEditorScreen::~DiagramEditorScreen() { dispose(); }
 void DiagramEditorScreen::dispose() {
     if (m_disposed) return;
     m_disposed = true;
+    m_files->close();
     m_state->dispose();
     m_state->setShown(false);
     m_body->searchField.clear();

@@ -22,6 +22,7 @@
 #include "presentation/screens/diagram_editor/diagram_commands.h"
 #include "presentation/screens/diagram_editor/diagram_editor_interaction.h"
 #include "presentation/screens/diagram_editor/diagram_editor_screen_state.h"
+#include "presentation/screens/diagram_editor/diagram_files.h"
 #include "presentation/widgets/unsaved_changes.h"
 
 class DiagramCanvas;
@@ -70,6 +71,7 @@ public:
     DiagramEditorScreenState &state() { return *m_state; }
     DiagramEditorInteraction &interaction() { return *m_in; }
     DiagramCommands &commands() { return *m_cmd; }
+    DiagramFiles &files() { return *m_files; }
     DiagramInspector *inspector() const { return m_inspector; }
     DiagramShapePalette *palette() const { return m_palette; }
     DiagramStyleBars *styleBars() const { return m_bars; }
@@ -116,6 +118,7 @@ private:
     std::unique_ptr<DiagramEditorScreenState> m_state;
     std::unique_ptr<DiagramEditorInteraction> m_in;
     std::unique_ptr<DiagramCommands> m_cmd;
+    std::unique_ptr<DiagramFiles> m_files;
     DiagramShapePalette *m_palette = nullptr;
     DiagramInspector *m_inspector = nullptr;
     DiagramStyleBars *m_bars = nullptr;
