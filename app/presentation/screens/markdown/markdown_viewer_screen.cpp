@@ -278,24 +278,13 @@ MarkdownViewerScreen::MarkdownViewerScreen(QWidget *parent, Timings timings) : Q
         _onTextChanged();
     });
 
-    struct Binding {
-        Qt::Key key;
-        std::function<void()> run;
-    };
-    const QList<Binding> bindings = {
-        {Qt::Key_B, [this] { _wrap(QStringLiteral("**"), QStringLiteral("**"), QStringLiteral("tebal")); }},
-        {Qt::Key_I, [this] { _wrap(QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("miring")); }},
-        {Qt::Key_K, [this] { _wrap(QStringLiteral("["), QStringLiteral("](https://)"), QStringLiteral("teks link")); }},
-        {Qt::Key_1, [this] { _prefixLines(QStringLiteral("# ")); }},
-        {Qt::Key_2, [this] { _prefixLines(QStringLiteral("## ")); }},
-        {Qt::Key_3, [this] { _prefixLines(QStringLiteral("### ")); }},
-        {Qt::Key_S, [this] { _save(); }},
-    };
-    for (const Binding &b : bindings) {
-        auto *sc = new QShortcut(QKeySequence(Qt::ControlModifier | b.key), this);
+    // Focus elsewhere in the screen (a toolbar button): the same keys as shortcuts; in the
+    // editor the event filter takes them first.
+    for (const Qt::Key key : {Qt::Key_B, Qt::Key_I, Qt::Key_K, Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_S}) {
+        auto *sc = new QShortcut(QKeySequence(Qt::ControlModifier | key), this);
         sc->setContext(Qt::WidgetWithChildrenShortcut);
         sc->setAutoRepeat(true);
-        connect(sc, &QShortcut::activated, this, b.run);
+        connect(sc, &QShortcut::activated, this, [this, key] { runChord(key); });
     }
 
     _refreshRecent();
@@ -788,7 +777,8 @@ void MarkdownViewerScreen::replaceDocument(const QString &text, MdDocument doc) 
 }
 
 EditValue MarkdownViewerScreen::currentValue() const {
-    const TextSelection s = m_editCtrl->selection();
+    // The editor's own selection: a selection change alone is not copied to the controller.
+    const TextSelection s = m_editor ? m_editor->hostSelection() : m_editCtrl->selection();
     EditValue v;
     v.text = m_editCtrl->text();
     v.start = std::min(s.base, s.extent);
@@ -841,12 +831,33 @@ bool MarkdownViewerScreen::chordIsMine(const QKeyEvent &event) const {
     }
 }
 
+void MarkdownViewerScreen::runChord(int key) {
+    switch (key) {
+    case Qt::Key_B: return _wrap(QStringLiteral("**"), QStringLiteral("**"), QStringLiteral("tebal"));
+    case Qt::Key_I: return _wrap(QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("miring"));
+    case Qt::Key_K: return _wrap(QStringLiteral("["), QStringLiteral("](https://)"), QStringLiteral("teks link"));
+    case Qt::Key_1: return _prefixLines(QStringLiteral("# "));
+    case Qt::Key_2: return _prefixLines(QStringLiteral("## "));
+    case Qt::Key_3: return _prefixLines(QStringLiteral("### "));
+    case Qt::Key_S: _save(); return;
+    default: return;
+    }
+}
+
 bool MarkdownViewerScreen::keepsKey(const QKeyEvent &event) const { return chordIsMine(event); }
 
 bool MarkdownViewerScreen::eventFilter(QObject *watched, QEvent *event) {
     // The text area would take some of these chords as its own editing keys (Ctrl+K deletes to
     // the line's end); the screen's shortcuts have them instead.
-    if (event->type() == QEvent::ShortcutOverride && chordIsMine(*static_cast<QKeyEvent *>(event))) return true;
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && chordIsMine(*static_cast<QKeyEvent *>(event))) {
+        if (type == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        runChord(static_cast<QKeyEvent *>(event)->key());
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -178,6 +178,7 @@ private:
     void buildBody(QVBoxLayout *column);
     void restyle();
     bool chordIsMine(const QKeyEvent &event) const;
+    void runChord(int key);
 
     Timings m_timings;
     mdview::MdDocument m_doc;

@@ -181,10 +181,12 @@ TEST(MarkdownRtf, UnrtfReadsTheAccentsBack) {
     f.write(MarkdownToRtf::convert(QStringLiteral("é — ü")).toLatin1());
     f.close();
     QProcess p;
-    p.start(unrtf, {"--text", path});
+    // unrtf's text output is ASCII only; its HTML names the characters it read.
+    p.start(unrtf, {"--html", path});
     ASSERT_TRUE(p.waitForFinished(20000));
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    EXPECT_TRUE(out.contains(QStringLiteral("é — ü"))) << out.toStdString();
+    const qsizetype e = out.indexOf("&eacute;"), dash = out.indexOf("&mdash;"), u = out.indexOf("&uuml;");
+    EXPECT_TRUE(e >= 0 && dash > e && u > dash) << out.toStdString();
 }
 
 } // namespace markdown_converters_test

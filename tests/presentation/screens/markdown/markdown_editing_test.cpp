@@ -8,14 +8,14 @@ namespace markdown_editing_test {
 
 using mdview::EditValue;
 
-// "|" marks the caret, "[" and "]" a selection, in the texts of the tables below.
+// "|" marks the caret, "«" and "»" a selection, in the texts of the tables below.
 EditValue mdeditParse(const QString &marked) {
     EditValue v;
     QString text;
     for (const QChar ch : marked) {
         if (ch == '|') v.start = v.end = int(text.size());
-        else if (ch == '[') v.start = int(text.size());
-        else if (ch == ']') v.end = int(text.size());
+        else if (ch == QChar(0xAB)) v.start = int(text.size());
+        else if (ch == QChar(0xBB)) v.end = int(text.size());
         else text += ch;
     }
     v.text = text;
@@ -25,7 +25,7 @@ EditValue mdeditParse(const QString &marked) {
 QString mdeditShow(const EditValue &v) {
     if (v.start < 0) return v.text;
     if (v.start == v.end) return v.text.left(v.start) + '|' + v.text.mid(v.start);
-    return v.text.left(v.start) + '[' + v.text.mid(v.start, v.end - v.start) + ']' + v.text.mid(v.end);
+    return v.text.left(v.start) + QChar(0xAB) + v.text.mid(v.start, v.end - v.start) + QChar(0xBB) + v.text.mid(v.end);
 }
 
 using Command = std::function<std::optional<EditValue>(const EditValue &)>;
@@ -35,6 +35,9 @@ Command italic() { return [](const EditValue &v) { return mdview::wrap(v, "*", "
 Command link() { return [](const EditValue &v) { return mdview::wrap(v, "[", "](https://)", "teks link"); }; }
 Command prefix(const QString &p, bool ordered = false) {
     return [p, ordered](const EditValue &v) { return mdview::prefixLines(v, p, ordered); };
+}
+Command selectAll() {
+    return [](const EditValue &v) { return std::optional<EditValue>(EditValue{v.text, 0, int(v.text.size())}); };
 }
 Command block(const QString &b) {
     return [b](const EditValue &v) { return std::optional<EditValue>(mdview::insertBlock(v, b)); };
@@ -47,20 +50,20 @@ TEST(MarkdownCommands, ChangeTextAndSelectionAsOneValue) {
         QList<Command> commands;
         QString after;
     } cases[] = {
-        {"bold on a caret", "a|b", {bold()}, "a**[tebal]**b"},
-        {"italic after bold", "a|b", {bold(), italic()}, "a***[tebal]***b"},
-        {"link on a word", "see [docs] now", {link()}, "see [[docs]](https://) now"},
+        {"bold on a caret", "a|b", {bold()}, "a**«tebal»**b"},
+        {"italic after bold", "a|b", {bold(), italic()}, "a***«tebal»***b"},
+        {"link on a word", "see «docs» now", {link()}, "see [«docs»](https://) now"},
         {"heading 2 removes its own prefix", "## Ti|tle", {prefix("## ")}, "Title|"},
         {"heading 2 over a heading 1", "# Ti|tle", {prefix("## ")}, "## # Title|"},
-        {"bullets toggle line by line", "[a\n- b\nc]", {prefix("- ")}, "- a\nb\n- c|"},
-        {"numbered twice", "[a\nb\nc]", {prefix("", true), prefix("", true)}, "1. 1. a\n2. 2. b\n3. 3. c|"},
-        {"selection ending at a line start", "[a\n]b", {prefix("> ")}, "> a\n> b|"},
+        {"bullets toggle line by line", "«a\n- b\nc»", {prefix("- ")}, "- a\nb\n- c|"},
+        {"numbered twice", "«a\nb\nc»", {prefix("", true), selectAll(), prefix("", true)}, "1. 1. a\n2. 2. b\n3. 3. c|"},
+        {"selection ending at a line start", "«a\n»b", {prefix("> ")}, "> a\n> b|"},
         {"heading 1 at offset 0", "|one\ntwo", {prefix("# ")}, "# one|\ntwo"},
         {"divider mid-line", "ab|cd", {block("---")}, "ab\n---\n|cd"},
         {"divider at a line start", "ab\n|cd", {block("---")}, "ab\n---\n|cd"},
         {"table block", "|", {block(mdview::kTableBlock)}, "| Kolom 1 | Kolom 2 |\n|---------|---------|\n| Isi     | Isi     ||"},
         {"block appended without a selection", "text", {block("---")}, "text\n---|"},
-        {"a selection replaced by a block", "a[xx]b", {block("---")}, "a\n---\n|b"},
+        {"a selection replaced by a block", "a«xx»b", {block("---")}, "a\n---\n|b"},
     };
     for (const auto &c : cases) {
         EditValue v = mdeditParse(c.before);
@@ -91,7 +94,7 @@ TEST(MarkdownCommands, EnterContinuesOrEndsLists) {
         {"empty number ends the list", "3. |tail", "|tail"},
         {"box without a space is a bullet", "- [ ]|", "- [ ]\n- |"},
         {"split inside an item", "- ab|cd", "- ab\n- |cd"},
-        {"a range selected", "- [ab]", std::nullopt},
+        {"a range selected", "- «ab»", std::nullopt},
         {"no item", "plain|", std::nullopt},
         {"no selection", "- item", std::nullopt},
     };

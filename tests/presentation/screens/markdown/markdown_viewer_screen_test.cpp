@@ -456,7 +456,8 @@ TEST_F(MarkdownScreenTest, OutlineListsAndJumps) {
     settle();
     QList<QPushButton *> entries = screen->outlinePanel()->findChildren<QPushButton *>("mdOutlineEntry");
     ASSERT_EQ(entries.size(), 2);
-    const mdview::Heading deep{2, "Deep", 301, int(text.indexOf("## Deep"))};
+    const mdview::Heading deep = mdview::parseHeadings(text).at(1);
+    ASSERT_EQ(deep.offset, int(text.indexOf("## Deep")));
     // Preview mode scrolls only the preview.
     screen->setViewMode(ViewMode::preview);
     screen->editorScroll()->setValue(0);
@@ -467,7 +468,7 @@ TEST_F(MarkdownScreenTest, OutlineListsAndJumps) {
     screen->setViewMode(ViewMode::editor);
     screen->previewScroll()->setValue(0);
     screen->_jumpToHeading(deep);
-    EXPECT_EQ(screen->controller()->selection().start(), deep.offset);
+    EXPECT_EQ(screen->editor()->hostSelection().start(), deep.offset);
     EXPECT_EQ(screen->previewScroll()->value(), 0);
 }
 
@@ -475,7 +476,7 @@ TEST_F(MarkdownScreenTest, HeaderButtonsFollowTheEditor) {
     screen->show();
     settle();
     EXPECT_FALSE(screen->undoButton()->isEnabled());
-    screen->controller()->setSelection(TextSelection::collapsed(0));
+    screen->editor()->setEditorSelection(TextSelection::collapsed(0));
     screen->_wrap("**", "**", "tebal");
     EXPECT_TRUE(screen->undoButton()->isEnabled());
     EXPECT_FALSE(screen->redoButton()->isEnabled());
