@@ -52,7 +52,7 @@ public:
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         viewport()->setAutoFillBackground(false);
-        setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+        setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; border: none; padding: 0px; margin: 0px; }"));
         document()->setDocumentMargin(0);
     }
     // Nothing is fetched for the text: pictures are image blocks of their own.
@@ -79,7 +79,7 @@ QString mdpvRichHtml(QString html, const PreviewLook &look) {
                                                 .arg(mdpvHex(border)));
     const QColor tint = mdpvOver(look.accent, 0.06, look.background);
     html.replace(QStringLiteral("<blockquote>"),
-                 QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" class=\"quote\"><tr><td width=\"3\" bgcolor=\"%1\"></td>"
+                 QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" class=\"quote\"><tr><td width=\"3\" bgcolor=\"%1\" class=\"bar\"></td>"
                                 "<td bgcolor=\"%2\" class=\"quote\">")
                      .arg(mdpvHex(look.accent), mdpvHex(tint)));
     html.replace(QStringLiteral("</blockquote>"), QStringLiteral("</td></tr></table>"));
@@ -118,6 +118,7 @@ QString previewStyleSheet(const PreviewLook &look) {
                           "pre { font-family: '%2'; background-color: %11; }\n"
                           "td.quote { padding-left: 14px; padding-top: 8px; padding-right: 10px; padding-bottom: 8px; color: %12; }\n"
                           "td.quote p { line-height: 160%; }\n"
+                          "td.bar { padding: 0px; }\n"
                           "li { font-size: %3pt; }\n"
                           "th { font-weight: 700; padding-left: 12px; padding-right: 12px; padding-top: 7px; padding-bottom: 7px; }\n"
                           "td { font-size: %13pt; padding-left: 12px; padding-right: 12px; padding-top: 7px; padding-bottom: 7px; }\n"
@@ -154,7 +155,7 @@ PreviewCodeBlock::PreviewCodeBlock(const PreviewBlock &block, const PreviewLook 
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_view->setStyleSheet(QStringLiteral("QTextBrowser { background: %1; border-radius: 10px; }").arg(mdpvHex(*m_box)));
+    m_view->setStyleSheet(QStringLiteral("QTextBrowser { background: %1; border: none; border-radius: 10px; padding: 0px; }").arg(mdpvHex(*m_box)));
     QTextDocument *doc = m_view->document();
     doc->setDocumentMargin(14);
     QFont font(AppTheme::codeFamily());

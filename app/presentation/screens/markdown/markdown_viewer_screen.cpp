@@ -553,7 +553,7 @@ void MarkdownViewerScreen::restyle() {
     const QColor bar = m_builtDark ? QColor(0x161B22) : QColor(0xF8FAFC);
     m_header->setStyleSheet(QStringLiteral("#mdHeader { background: %1; border-bottom: 1px solid %2; }").arg(AppTheme::css(bar), AppTheme::css(c.outlineVariant)));
     m_toolbar->setStyleSheet(QStringLiteral("#mdToolbar, #mdToolbarStrip { background: %1; border-bottom: 1px solid %2; }"
-                                            "QPushButton { color: %3; background: transparent; border: none; border-radius: 6px; }"
+                                            "QPushButton { color: %3; background: transparent; border: none; border-radius: 6px; padding: 0px; min-width: 0px; }"
                                             "QPushButton:hover { background: %4; }")
                                  .arg(AppTheme::css(bar), AppTheme::css(c.outlineVariant), AppTheme::css(c.onSurface),
                                       AppTheme::css(AppTheme::withOpacity(c.onSurface, 0.08))));

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/theme/app_theme.h"
 #include "platform/app_paths.h"
 #include "platform/durable_file.h"
 #include "platform/preferences.h"
@@ -536,6 +538,50 @@ TEST_F(MarkdownScreenTest, ClosingWithWorkPendingIsAsked) {
     ASSERT_TRUE(saved.isFinished());
     EXPECT_TRUE(saved.result());
     EXPECT_FALSE(screen->hasUnsavedChanges());
+}
+
+} // namespace markdown_viewer_screen_test
+
+namespace markdown_viewer_screen_test {
+
+// Pictures of the screen for a person to look at: WF_SCREENSHOT=/path/md.png.
+TEST_F(MarkdownScreenTest, AsShown) {
+    if (!qEnvironmentVariableIsSet("WF_SCREENSHOT")) GTEST_SKIP() << "WF_SCREENSHOT not set";
+    QImage pic(320, 120, QImage::Format_RGB32);
+    pic.fill(QColor(0x6366F1));
+    const QString picture = path("banner.png");
+    pic.save(picture);
+    const QString doc = mdview::starterDocument() + "\n> A quote with **bold** text and a [link](https://example.com).\n\n![Banner](" + picture +
+                        ")\n\n```js\nconst answer = 42; // a comment\nfunction greet(name) { return `Hello ${name}`; }\n```\n";
+    for (bool dark : {false, true}) {
+        AppTheme::apply(dark);
+        const QString look = dark ? "dark" : "light";
+        screen = std::make_unique<MarkdownViewerScreen>();
+        screen->resize(1280, 860);
+        screen->controller()->setText(doc);
+        screen->runPreviewTimerNow();
+        screen->setShowOutline(true);
+        screen->show();
+        QTest::qWait(300);
+        auto save = [&](const QString &suffix) {
+            QString p = qEnvironmentVariable("WF_SCREENSHOT");
+            screen->grab().save(p.replace(".png", "-" + suffix + "-" + look + ".png"));
+        };
+        save("split-outline");
+        screen->setShowOutline(false);
+        screen->setViewMode(ViewMode::editor);
+        QTest::qWait(100);
+        save("editor");
+        screen->setViewMode(ViewMode::preview);
+        QTest::qWait(100);
+        save("preview");
+        screen->setViewMode(ViewMode::split);
+        screen->resize(760, 860);
+        QTest::qWait(100);
+        save("narrow");
+        screen->discardUnsavedChanges();
+    }
+    AppTheme::apply(false);
 }
 
 } // namespace markdown_viewer_screen_test
