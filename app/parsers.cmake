@@ -344,6 +344,12 @@ set(WF_PARSER_FILES
   presentation/widgets/code_editor_control/code_find_engine.h
   presentation/widgets/json_viewer/json_view_model.cpp
   presentation/widgets/json_viewer/json_view_model.h
+  presentation/screens/markdown/markdown_converters.cpp
+  presentation/screens/markdown/markdown_converters.h
+  presentation/screens/markdown/markdown_editing.cpp
+  presentation/screens/markdown/markdown_editing.h
+  presentation/screens/markdown/markdown_gfm.cpp
+  presentation/screens/markdown/markdown_gfm.h
   presentation/widgets/markdown_document.cpp
   presentation/widgets/markdown_document.h
   presentation/widgets/terminal/terminal_copy_util.cpp

@@ -56,6 +56,8 @@ PACKAGES=(
   # (Helvetica and Courier as Nimbus Sans and Nimbus Mono PS, the signs from DejaVu and Symbola),
   # and the tools that read the PDFs back in the tests
   libjs-katex fonts-katex libjs-highlight.js fonts-urw-base35 fonts-symbola poppler-utils libxml2-utils librsvg2-bin cmark-gfm
+  # the Markdown editor's GitHub Flavored Markdown parser, and unrtf reading its RTF back in the tests
+  libcmark-gfm-dev libcmark-gfm-extensions-dev unrtf
   # administrator rights: the elevation program, and visudo for the privileged helper's tests
   pkexec sudo
   # the code editor's run sheet and new projects run real tools in projects made at test time
@@ -100,6 +102,8 @@ BENCH_PACKAGES=(
   vim
   # the notes PDF benchmark's peers: Markdown to HTML, HTML to PDF
   cmark-gfm wkhtmltopdf
+  # the Markdown editor's preview benchmark's second peer
+  pandoc
   # the BI chart benchmark's peer
   gnuplot-nox
   # the object storage benchmark's peers

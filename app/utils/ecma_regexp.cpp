@@ -691,18 +691,9 @@ Compiled compile(const QString &pattern, Flags flags) {
     return {ExpressionMaker::make(re), {}};
 }
 
-MatchList Expression::allMatches(const QString &text, const Budget &budget) const {
-    return matches(text, budget, -1);
-}
-
-Expression::Search Expression::test(const QString &text, const Budget &budget) const {
-    const MatchList found = matches(text, budget, 1);
-    if (!found.ranges.isEmpty()) return Search::found;
-    return found.budgetEnded ? Search::budgetEnded : Search::notFound;
-}
-
-MatchList Expression::matches(const QString &text, const Budget &budget, qsizetype maxCount) const {
-    MatchList result;
+template <typename OnMatch>
+static bool ecmaSearchAll(pcre2_code_16 *code, const QString &text, const Budget &budget, OnMatch onMatch) {
+    bool ended = false;
     SearchGuard guard(&budget);
     pcre2_match_context_16 *context = pcre2_match_context_create_16(nullptr);
     pcre2_set_match_limit_16(context, budget.matchLimit);
@@ -710,31 +701,63 @@ MatchList Expression::matches(const QString &text, const Budget &budget, qsizety
     pcre2_set_callout_16(context, onAttempt, &guard);
     pcre2_jit_stack_16 *stack = pcre2_jit_stack_create_16(32 * 1024, 1024 * 1024, nullptr);
     if (stack) pcre2_jit_stack_assign_16(context, nullptr, stack);
-    pcre2_match_data_16 *data = pcre2_match_data_create_from_pattern_16(m_code, nullptr);
+    pcre2_match_data_16 *data = pcre2_match_data_create_from_pattern_16(code, nullptr);
 
     const auto *subject = reinterpret_cast<PCRE2_SPTR16>(text.utf16());
     const PCRE2_SIZE length = PCRE2_SIZE(text.size());
     PCRE2_SIZE from = 0;
     while (from <= length) {
         if (guard.ended()) {
-            result.budgetEnded = true;
+            ended = true;
             break;
         }
-        const int rc = pcre2_match_16(m_code, subject, length, from, 0, data, context);
+        const int rc = pcre2_match_16(code, subject, length, from, 0, data, context);
         if (rc == PCRE2_ERROR_NOMATCH) break;
         if (rc < 0) {
             // A limit, the deadline or the cancel flag: what was found so far stands.
-            result.budgetEnded = true;
+            ended = true;
             break;
         }
         const PCRE2_SIZE *ov = pcre2_get_ovector_pointer_16(data);
-        result.ranges.append({qsizetype(ov[0]), qsizetype(ov[1])});
-        if (maxCount >= 0 && result.ranges.size() >= maxCount) break;
+        if (!onMatch(ov, pcre2_get_ovector_count_16(data))) break; // the caller has what it needs
         from = ov[1] == ov[0] ? ov[1] + 1 : ov[1];
     }
     pcre2_match_data_free_16(data);
     if (stack) pcre2_jit_stack_free_16(stack);
     pcre2_match_context_free_16(context);
+    return ended;
+}
+
+MatchList Expression::allMatches(const QString &text, const Budget &budget) const {
+    MatchList result;
+    result.budgetEnded = ecmaSearchAll(m_code, text, budget, [&](const PCRE2_SIZE *ov, uint32_t) {
+        result.ranges.append({qsizetype(ov[0]), qsizetype(ov[1])});
+        return true;
+    });
+    return result;
+}
+
+Expression::Search Expression::test(const QString &text, const Budget &budget) const {
+    bool found = false;
+    const bool ended = ecmaSearchAll(m_code, text, budget, [&](const PCRE2_SIZE *, uint32_t) {
+        found = true;
+        return false;
+    });
+    if (found) return Search::found;
+    return ended ? Search::budgetEnded : Search::notFound;
+}
+
+GroupMatchList Expression::allGroupMatches(const QString &text, const Budget &budget) const {
+    GroupMatchList result;
+    result.budgetEnded = ecmaSearchAll(m_code, text, budget, [&](const PCRE2_SIZE *ov, uint32_t pairs) {
+        GroupMatch m{{qsizetype(ov[0]), qsizetype(ov[1])}, {}};
+        for (uint32_t i = 1; i < pairs; ++i) {
+            if (ov[2 * i] == PCRE2_UNSET) m.groups.append({-1, -1});
+            else m.groups.append({qsizetype(ov[2 * i]), qsizetype(ov[2 * i + 1])});
+        }
+        result.matches.append(std::move(m));
+        return true;
+    });
     return result;
 }
 

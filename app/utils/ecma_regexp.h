@@ -59,6 +59,16 @@ struct MatchList {
     QList<Range> ranges;      // in text order, non-overlapping
     bool budgetEnded = false; // a limit, the deadline or the cancel flag ended the search early
 };
+// One match with its capture groups by number (groups[0] is group 1); a group that took no part
+// in the match is {-1, -1}.
+struct GroupMatch {
+    Range whole;
+    QList<Range> groups;
+};
+struct GroupMatchList {
+    QList<GroupMatch> matches;
+    bool budgetEnded = false;
+};
 
 class Expression {
 public:
@@ -69,6 +79,8 @@ public:
     // Every match from the start of text: after an empty match the search goes on one code unit
     // further. When the budget ends the search, the matches found so far are returned.
     MatchList allMatches(const QString &text, const Budget &budget = {}) const;
+    // The same search, with the capture groups of every match.
+    GroupMatchList allGroupMatches(const QString &text, const Budget &budget = {}) const;
 
     enum class Search { found, notFound, budgetEnded };
     // RegExp.prototype.test without the global flag: is there a match anywhere, searching from
@@ -78,7 +90,6 @@ public:
 private:
     friend struct ExpressionMaker;
     explicit Expression(pcre2_real_code_16 *code);
-    MatchList matches(const QString &text, const Budget &budget, qsizetype maxCount) const;
     pcre2_real_code_16 *m_code;
 };
 

@@ -275,3 +275,52 @@ QTextCharFormat monokaiSublimeFormat(const QStringList &classes) {
     if (classes.contains(QStringLiteral("emphasis"))) f.setFontItalic(true);
     return f;
 }
+
+QColor githubHighlightBackground() { return argb(0xFFF8F8F8); }
+
+QTextCharFormat githubHighlightFormat(const QStringList &classes) {
+    struct Style {
+        QRgb color = 0;
+        int bold = -1; // -1: inherited
+        bool italic = false;
+        QRgb background = 0;
+    };
+    static const QHash<QString, Style> styles = {
+        {QStringLiteral("comment"), {0xFF999988, -1, true}},    {QStringLiteral("quote"), {0xFF999988, -1, true}},
+        {QStringLiteral("keyword"), {0xFF333333, 1}},           {QStringLiteral("selector-tag"), {0xFF333333, 1}},
+        {QStringLiteral("subst"), {0xFF333333, 0}},             {QStringLiteral("number"), {0xFF008080}},
+        {QStringLiteral("literal"), {0xFF008080}},              {QStringLiteral("variable"), {0xFF008080}},
+        {QStringLiteral("template-variable"), {0xFF008080}},    {QStringLiteral("string"), {0xFFDD1144}},
+        {QStringLiteral("doctag"), {0xFFDD1144}},               {QStringLiteral("title"), {0xFF990000, 1}},
+        {QStringLiteral("section"), {0xFF990000, 1}},           {QStringLiteral("selector-id"), {0xFF990000, 1}},
+        {QStringLiteral("type"), {0xFF445588, 1}},              {QStringLiteral("tag"), {0xFF000080, 0}},
+        {QStringLiteral("name"), {0xFF000080, 0}},              {QStringLiteral("attribute"), {0xFF000080, 0}},
+        {QStringLiteral("regexp"), {0xFF009926}},               {QStringLiteral("link"), {0xFF009926}},
+        {QStringLiteral("symbol"), {0xFF990073}},               {QStringLiteral("bullet"), {0xFF990073}},
+        {QStringLiteral("built_in"), {0xFF0086B3}},             {QStringLiteral("builtin-name"), {0xFF0086B3}},
+        {QStringLiteral("meta"), {0xFF999999, 1}},              {QStringLiteral("deletion"), {0, -1, false, 0xFFFFDDDD}},
+        {QStringLiteral("addition"), {0, -1, false, 0xFFDDFFDD}}, {QStringLiteral("emphasis"), {0, -1, true}},
+        {QStringLiteral("strong"), {0, 1}},
+    };
+    QTextCharFormat f;
+    QRgb color = 0xFF333333;
+    bool bold = false, italic = false;
+    // Outer classes first, so an inner class overrides what it sets, as nested style rules do.
+    for (qsizetype i = 0; i < classes.size(); ++i) {
+        const QString &c = classes[i];
+        auto it = styles.find(c);
+        if (it == styles.end()) continue;
+        Style st = *it;
+        // ".hljs-class .hljs-title" is the type colour, ".hljs-tag .hljs-attr" the number colour.
+        if (c == QLatin1String("title") && classes.mid(0, i).contains(QStringLiteral("class"))) st = {0xFF445588, 1};
+        if (st.color) color = st.color;
+        if (st.bold >= 0) bold = st.bold == 1;
+        italic = italic || st.italic;
+        if (st.background) f.setBackground(QColor::fromRgba(st.background));
+    }
+    if (classes.contains(QStringLiteral("attr")) && classes.contains(QStringLiteral("tag"))) color = 0xFF008080;
+    f.setForeground(QColor::fromRgba(color));
+    if (bold) f.setFontWeight(QFont::Bold);
+    if (italic) f.setFontItalic(true);
+    return f;
+}

@@ -70,6 +70,9 @@ QTextCharFormat editorClassFormat(const QHash<QString, QColor> &colors, const QS
 // weights. The notes code block's view mode shows it in both themes.
 QColor monokaiSublimeBackground();
 QTextCharFormat monokaiSublimeFormat(const QStringList &classes);
+// The published GitHub highlighting theme (highlight.js's github style), the same way.
+QColor githubHighlightBackground();
+QTextCharFormat githubHighlightFormat(const QStringList &classes);
 // (id, label) for a picker.
 QList<QPair<QString, QString>> editorThemeChoices();
 // Sets the notifier, then stores the id.

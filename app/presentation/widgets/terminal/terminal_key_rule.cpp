@@ -50,6 +50,15 @@ AppChord appChord(const QKeyEvent &event) {
 #endif
 }
 
-const CtrlChordOwner *focusedOwner() { return dynamic_cast<const CtrlChordOwner *>(QApplication::focusWidget()); }
+const CtrlChordOwner *focusedOwner() {
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus) return nullptr;
+    if (const auto *own = dynamic_cast<const CtrlChordOwner *>(focus)) return own;
+    for (QWidget *w = focus->parentWidget(); w; w = w->parentWidget()) {
+        const auto *owner = dynamic_cast<const CtrlChordOwner *>(w);
+        if (owner && owner->ownsFocusedDescendants()) return owner;
+    }
+    return nullptr;
+}
 
 } // namespace TerminalKeyRule

@@ -19,6 +19,9 @@ public:
     // True when the key press belongs to the widget or to the screen that hosts it: the
     // application's filters then leave it alone.
     virtual bool keepsKey(const QKeyEvent &event) const = 0;
+    // True when the question also goes to this widget while the focus is in one of its children
+    // (a screen whose text field is an editor inside it); a terminal view answers only for itself.
+    virtual bool ownsFocusedDescendants() const { return false; }
 };
 
 namespace TerminalKeyRule {
@@ -38,7 +41,8 @@ AppChord appChord(const QKeyEvent &event);
 // "!" for 1, "@" for 2, and so on.
 int digitOf(const QKeyEvent &event);
 
-// The focused widget when it is a CtrlChordOwner, else null.
+// The focused widget when it is a CtrlChordOwner, else its nearest ancestor that owns its
+// focused descendants, else null.
 const CtrlChordOwner *focusedOwner();
 
 } // namespace TerminalKeyRule

@@ -1,0 +1,369 @@
+#include "presentation/screens/markdown/markdown_preview.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
+#include "core/utils/syntax_highlighter.h"
+#include "domain/services/db/http_call.h"
+#include "presentation/widgets/code_editor_control/editor_theme.h"
+#include "presentation/widgets/table_tool_support.h"
+
+namespace mdview {
+namespace {
+
+constexpr qreal mdpvPoints(qreal px) { return px * 0.75; }
+constexpr int kMdpvImageTimeoutMs = 20000;
+constexpr qint64 kMdpvImageMaxBytes = 32LL * 1024 * 1024;
+
+QColor mdpvOver(const QColor &top, qreal opacity, const QColor &under) {
+    return QColor::fromRgbF(top.redF() * opacity + under.redF() * (1 - opacity), top.greenF() * opacity + under.greenF() * (1 - opacity),
+                            top.blueF() * opacity + under.blueF() * (1 - opacity));
+}
+
+QString mdpvHex(const QColor &c) { return c.name(QColor::HexRgb); }
+
+// One run of ordinary blocks: selectable rich text as high as its text, links reported.
+class MdPreviewRun : public QTextBrowser {
+public:
+    explicit MdPreviewRun(QWidget *parent) : QTextBrowser(parent) {
+        setObjectName(QStringLiteral("mdPreviewRun"));
+        setOpenLinks(false);
+        setOpenExternalLinks(false);
+        setFrameStyle(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        viewport()->setAutoFillBackground(false);
+        setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; border: none; padding: 0px; margin: 0px; }"));
+        document()->setDocumentMargin(0);
+    }
+    // Nothing is fetched for the text: pictures are image blocks of their own.
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QTextBrowser::resizeEvent(event);
+        fitHeight();
+    }
+
+public:
+    void fitHeight() {
+        document()->setTextWidth(viewport()->width());
+        const int h = int(std::ceil(document()->size().height()));
+        if (h != height()) setFixedHeight(h);
+    }
+};
+
+QString mdpvRichHtml(QString html, const PreviewLook &look) {
+    const QColor border = mdpvOver(look.outlineVariant, 0.6, look.background);
+    html.replace(QStringLiteral("<table>"), QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"0\" "
+                                                           "style=\"border-collapse: collapse; border-style: solid; border-color: %1;\">")
+                                                .arg(mdpvHex(border)));
+    const QColor tint = mdpvOver(look.accent, 0.06, look.background);
+    html.replace(QStringLiteral("<blockquote>"),
+                 QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" class=\"quote\"><tr><td width=\"3\" bgcolor=\"%1\" class=\"bar\"></td>"
+                                "<td bgcolor=\"%2\" class=\"quote\">")
+                     .arg(mdpvHex(look.accent), mdpvHex(tint)));
+    html.replace(QStringLiteral("</blockquote>"), QStringLiteral("</td></tr></table>"));
+    // An image among text shows its alternative text.
+    static const QRegularExpression img(QStringLiteral("<img [^>]*?alt=\"([^\"]*)\"[^>]*>"));
+    html.replace(img, QStringLiteral("\\1"));
+    return html;
+}
+
+} // namespace
+
+PreviewLook PreviewLook::current() {
+    const AppTheme::ColorScheme &c = AppTheme::colors();
+    PreviewLook l;
+    l.dark = AppTheme::isDark();
+    l.text = l.dark ? QColor(0xE2E8F0) : QColor(0x1E293B);
+    l.codeBackground = l.dark ? QColor(0x161B22) : QColor(0xF1F5F9);
+    l.inlineCode = l.dark ? QColor(0xE06C75) : QColor(0xE45649);
+    l.accent = QColor(0x6366F1);
+    l.background = l.dark ? QColor(0x0D1117) : QColor(Qt::white);
+    l.onSurfaceVariant = c.onSurfaceVariant;
+    l.outlineVariant = c.outlineVariant;
+    return l;
+}
+
+QString previewStyleSheet(const PreviewLook &look) {
+    const QString body = AppTheme::bodyFamily();
+    const QString mono = AppTheme::codeFamily();
+    return QStringLiteral("body { font-family: '%1'; font-size: %3pt; color: %4; }\n"
+                          "p { line-height: 170%; }\n"
+                          "h1 { font-size: %5pt; font-weight: 800; line-height: 130%; margin-top: 12px; margin-bottom: 4px; }\n"
+                          "h2 { font-size: %6pt; font-weight: 700; line-height: 130%; margin-top: 12px; margin-bottom: 4px; }\n"
+                          "h3 { font-size: %7pt; font-weight: 700; margin-top: 8px; margin-bottom: 2px; }\n"
+                          "h4 { font-size: %8pt; font-weight: 700; }\n"
+                          "code { font-family: '%2'; font-size: %9pt; color: %10; background-color: %11; }\n"
+                          "pre { font-family: '%2'; background-color: %11; }\n"
+                          "td.quote { padding-left: 14px; padding-top: 8px; padding-right: 10px; padding-bottom: 8px; color: %12; }\n"
+                          "td.quote p { line-height: 160%; }\n"
+                          "td.bar { padding: 0px; }\n"
+                          "li { font-size: %3pt; }\n"
+                          "th { font-weight: 700; padding-left: 12px; padding-right: 12px; padding-top: 7px; padding-bottom: 7px; }\n"
+                          "td { font-size: %13pt; padding-left: 12px; padding-right: 12px; padding-top: 7px; padding-bottom: 7px; }\n"
+                          "a { color: %14; text-decoration: underline; }\n")
+        .arg(body, mono)
+        .arg(mdpvPoints(14.5))
+        .arg(mdpvHex(look.text))
+        .arg(mdpvPoints(26))
+        .arg(mdpvPoints(21))
+        .arg(mdpvPoints(17))
+        .arg(mdpvPoints(15))
+        .arg(mdpvPoints(13))
+        .arg(mdpvHex(look.inlineCode), mdpvHex(look.codeBackground), mdpvHex(look.onSurfaceVariant))
+        .arg(mdpvPoints(13.5))
+        .arg(mdpvHex(look.accent));
+}
+
+// --- code blocks -------------------------------------------------------------------------------
+
+PreviewCodeBlock::PreviewCodeBlock(const PreviewBlock &block, const PreviewLook &look, QWidget *parent)
+    : QFrame(parent), m_element(codeElement(block.codeClass, block.code)), m_outer(look.codeBackground) {
+    setObjectName(QStringLiteral("mdPreviewCode"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(14, 14 + 8, 14, 14 + 8);
+    if (!m_element.highlighted) {
+        setMinimumHeight(14 * 2 + 16 + 16);
+        return;
+    }
+    m_box = look.dark ? QColor(0x23241F) : QColor(0xF6F8FA);
+    m_view = new QTextBrowser(this);
+    m_view->setObjectName(QStringLiteral("mdPreviewCodeView"));
+    m_view->setFrameStyle(QFrame::NoFrame);
+    m_view->setLineWrapMode(QTextEdit::NoWrap);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_view->setStyleSheet(QStringLiteral("QTextBrowser { background: %1; border: none; border-radius: 10px; padding: 0px; }").arg(mdpvHex(*m_box)));
+    QTextDocument *doc = m_view->document();
+    doc->setDocumentMargin(14);
+    QFont font(AppTheme::codeFamily());
+    font.setPointSizeF(mdpvPoints(12.5));
+    doc->setDefaultFont(font);
+    const bool dark = look.dark;
+    auto format = [dark](const QStringList &classes) { return dark ? monokaiSublimeFormat(classes) : githubHighlightFormat(classes); };
+    QTextCursor c(doc);
+    QTextBlockFormat bf;
+    bf.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+    c.setBlockFormat(bf);
+    auto put = [&](const QString &text, const QStringList &classes) {
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0) c.insertBlock(bf);
+            c.insertText(lines[i], format(classes));
+        }
+    };
+    const std::optional<syntax::Nodes> nodes = syntax::parse(m_element.content, highlightLanguage(m_element.language));
+    std::function<void(const syntax::Nodes &, const QStringList &)> walk = [&](const syntax::Nodes &list, const QStringList &classes) {
+        for (const syntax::HighlightNode &n : list) {
+            QStringList inner = classes;
+            if (n.className) inner << *n.className;
+            if (n.value) put(*n.value, inner);
+            walk(n.children, inner);
+        }
+    };
+    if (nodes) walk(*nodes, {});
+    else put(m_element.content, {});
+    doc->setTextWidth(-1);
+    const int textHeight = int(std::ceil(doc->size().height()));
+    const bool sideways = doc->idealWidth() > 0 && m_view->horizontalScrollBar();
+    m_view->setFixedHeight(textHeight + (sideways ? m_view->horizontalScrollBar()->sizeHint().height() : 0));
+    outer->addWidget(m_view);
+}
+
+void PreviewCodeBlock::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_outer);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0, 8, 0, -8), 10, 10);
+}
+
+// --- images ------------------------------------------------------------------------------------
+
+PreviewImage::PreviewImage(const QString &url, const QString &title, QNetworkAccessManager *network, QWidget *parent)
+    : QFrame(parent), m_title(title) {
+    setObjectName(QStringLiteral("mdPreviewImage"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 6, 0, 6);
+    m_label = new QLabel(this);
+    m_label->setObjectName(QStringLiteral("mdPreviewImageLabel"));
+    row->addWidget(m_label);
+    row->addStretch(1);
+    const QUrl address(url);
+    const QString scheme = address.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        QNetworkRequest request(address);
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        request.setTransferTimeout(kMdpvImageTimeoutMs);
+        table_tools::onSettled(
+            this,
+            HttpCall::send(network, request, "GET", std::nullopt, kMdpvImageTimeoutMs, kMdpvImageMaxBytes, kMdpvImageTimeoutMs, this),
+            [this](const HttpResponse &r) {
+                if (r.status >= 200 && r.status < 300) showPicture(r.body);
+                else showPlaceholder();
+            },
+            [this](const QString &) { showPlaceholder(); });
+        return;
+    }
+    QString path;
+    if (scheme == QLatin1String("file")) path = address.toLocalFile();
+    else if (scheme.isEmpty()) path = url.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('#'), 0, 0);
+    else path = address.path();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        showPlaceholder();
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMdpvImageMaxBytes) {
+        showPlaceholder();
+        return;
+    }
+    showPicture(file.readAll());
+}
+
+QString PreviewImage::placeholderText() const { return m_title.isEmpty() ? QStringLiteral("Gambar tidak tersedia") : m_title; }
+
+void PreviewImage::showPicture(const QByteArray &bytes) {
+    const QImage image = QImage::fromData(bytes);
+    if (image.isNull()) return showPlaceholder();
+    m_picture = QPixmap::fromImage(image);
+    m_placeholder = false;
+    m_label->setText(QString());
+    resizeEvent(nullptr);
+    Q_EMIT settled();
+}
+
+void PreviewImage::showPlaceholder() {
+    m_picture = QPixmap();
+    m_placeholder = true;
+    const QColor grey = AppTheme::colors().onSurfaceVariant;
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    row->setContentsMargins(10, 6 + 10, 10, 6 + 10);
+    QFont font(AppTheme::bodyFamily());
+    font.setPointSizeF(mdpvPoints(12));
+    m_label->setFont(font);
+    m_label->setWordWrap(true);
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setText(placeholderText());
+    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(grey)));
+    m_label->setIndent(16 + 6);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    update();
+    Q_EMIT settled();
+}
+
+void PreviewImage::resizeEvent(QResizeEvent *event) {
+    if (event) QFrame::resizeEvent(event);
+    if (m_picture.isNull()) return;
+    const int room = std::max(1, width());
+    const QPixmap shown = m_picture.width() > room ? m_picture.scaledToWidth(room, Qt::SmoothTransformation) : m_picture;
+    if (m_label->pixmap().size() != shown.size()) m_label->setPixmap(shown);
+}
+
+void PreviewImage::paintEvent(QPaintEvent *) {
+    if (!m_placeholder) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(0.5, 6.5, std::min(width(), m_label->geometry().right() + 11) - 1.0, height() - 13.0);
+    p.setPen(QPen(AppTheme::withOpacity(QColor(Qt::gray), 0.4), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box, 8, 8);
+    const QColor grey = AppTheme::colors().onSurfaceVariant;
+    const int iconTop = m_label->geometry().top() + (QFontMetrics(m_label->font()).height() - 16) / 2;
+    MaterialIcons::paint(p, QRectF(m_label->geometry().left(), iconTop, 16, 16), QStringLiteral("broken_image"), grey);
+}
+
+// --- the pane ----------------------------------------------------------------------------------
+
+MarkdownPreviewPane::MarkdownPreviewPane(QWidget *parent) : QScrollArea(parent) {
+    setObjectName(QStringLiteral("mdPreviewPane"));
+    setWidgetResizable(true);
+    setFrameStyle(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_network = new QNetworkAccessManager(this);
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("mdPreviewContent"));
+    m_column = new QVBoxLayout(m_content);
+    m_column->setContentsMargins(28, 22, 28, 48);
+    m_column->setSpacing(0);
+    setWidget(m_content);
+    rebuild();
+}
+
+void MarkdownPreviewPane::setMarkdown(const QString &markdown) {
+    m_markdown = markdown;
+    rebuild();
+}
+
+QList<QWidget *> MarkdownPreviewPane::blockViews() const {
+    QList<QWidget *> out;
+    for (int i = 0; i < m_column->count(); ++i)
+        if (QWidget *w = m_column->itemAt(i)->widget()) out << w;
+    return out;
+}
+
+void MarkdownPreviewPane::rebuild() {
+    ++m_builds;
+    const PreviewLook look = PreviewLook::current();
+    m_builtDark = look.dark;
+    m_content->setStyleSheet(QStringLiteral("#mdPreviewContent { background: %1; }").arg(mdpvHex(look.background)));
+    setStyleSheet(QStringLiteral("#mdPreviewPane { background: %1; }").arg(mdpvHex(look.background)));
+    while (QLayoutItem *item = m_column->takeAt(0)) {
+        if (QWidget *w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    const QString sheet = previewStyleSheet(look);
+    for (const PreviewBlock &b : previewBlocks(m_markdown)) {
+        switch (b.kind) {
+        case PreviewBlock::Kind::rich: {
+            auto *run = new MdPreviewRun(m_content);
+            run->document()->setDefaultStyleSheet(sheet);
+            QFont font(AppTheme::bodyFamily());
+            font.setPointSizeF(mdpvPoints(14.5));
+            run->document()->setDefaultFont(font);
+            run->setHtml(mdpvRichHtml(b.html, look));
+            connect(run, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) { Q_EMIT linkActivated(url.toString(QUrl::FullyEncoded)); });
+            m_column->addWidget(run);
+            run->fitHeight();
+            break;
+        }
+        case PreviewBlock::Kind::code:
+            m_column->addWidget(new PreviewCodeBlock(b, look, m_content));
+            break;
+        case PreviewBlock::Kind::image:
+            m_column->addWidget(new PreviewImage(b.url, b.title, m_network, m_content), 0, Qt::AlignLeft);
+            break;
+        }
+    }
+    m_column->addStretch(1);
+}
+
+void MarkdownPreviewPane::changeEvent(QEvent *event) {
+    QScrollArea::changeEvent(event);
+    if (AppTheme::asksRestyle(event, m_builtDark)) rebuild();
+}
+
+} // namespace mdview
