@@ -9,6 +9,7 @@
 #include <array>
 
 class QBoxLayout;
+class QLabel;
 class QScrollArea;
 class QVariantAnimation;
 
@@ -102,9 +103,9 @@ private:
     bool m_selected = false;
     double m_level = 0;
     QVariantAnimation *m_anim = nullptr;
-    class QLabel *m_icon = nullptr;
-    class QLabel *m_label = nullptr;
-    class QLabel *m_sub = nullptr;
+    QLabel *m_icon = nullptr;
+    QLabel *m_label = nullptr;
+    QLabel *m_sub = nullptr;
 };
 
 } // namespace QuickUtils

@@ -48,7 +48,7 @@ QString tsChipCss(bool selected) {
 }
 } // namespace
 
-TimestampPanel::TimestampPanel(bool, QWidget *parent, Clock clock)
+TimestampPanel::TimestampPanel(bool, Clock clock, QWidget *parent)
     : QWidget(parent), m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentMSecsSinceEpoch(); })) {
     setObjectName(QStringLiteral("timestampPanel"));
     const auto &c = AppTheme::colors();

@@ -17,7 +17,7 @@ class TimestampPanel : public QWidget {
     Q_OBJECT
 public:
     using Clock = std::function<qint64()>; // milliseconds since the epoch
-    explicit TimestampPanel(bool dark, QWidget *parent = nullptr, Clock clock = {});
+    explicit TimestampPanel(bool dark, Clock clock = {}, QWidget *parent = nullptr);
     QLineEdit *unixField() const { return m_unix; }
     QLineEdit *dateField() const { return m_date; }
     bool millis() const { return m_millis; }

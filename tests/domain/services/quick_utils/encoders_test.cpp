@@ -50,7 +50,7 @@ TEST(Base64Codec, AgreesWithCoreutilsBothWays) {
         if (text.isEmpty()) continue;
         const auto theirs = encRun(QStringLiteral("base64"), {QStringLiteral("-w0")}, text.toUtf8());
         if (!theirs) GTEST_SKIP() << "base64 is not installed";
-        EXPECT_EQ(base64Encode(text), QString::fromLatin1(*theirs)) << text;
+        EXPECT_EQ(base64Encode(text), QString::fromLatin1(*theirs)) << text.toStdString();
         const auto back = encRun(QStringLiteral("base64"), {QStringLiteral("-d")}, base64Encode(text).toLatin1());
         ASSERT_TRUE(back);
         EXPECT_EQ(QString::fromUtf8(*back), text);
@@ -84,7 +84,9 @@ TEST(Base64Codec, DecodeTable) {
     for (const Case &c : cases) {
         const Decoded d = base64Decode(c.input);
         EXPECT_EQ(d.text, c.want) << c.input.toStdString();
-        if (!c.want) EXPECT_FALSE(d.error.isEmpty()) << c.input.toStdString();
+        if (!c.want) {
+            EXPECT_FALSE(d.error.isEmpty()) << c.input.toStdString();
+        }
     }
     // Leading blanks are part of what is encoded.
     EXPECT_EQ(base64Encode(QStringLiteral("  x")), "ICB4");
@@ -115,7 +117,7 @@ TEST(UrlCodec, AgreesWithNode) {
     const QList<QByteArray> lines = out->split('\n');
     for (int i = 0; i < texts.size(); ++i) {
         const QJsonArray pair = QJsonDocument::fromJson(lines[i]).array();
-        EXPECT_EQ(urlEncode(texts[i]), pair[0].toString()) << texts[i];
+        EXPECT_EQ(urlEncode(texts[i]), pair[0].toString()) << texts[i].toStdString();
         EXPECT_EQ(urlDecode(pair[0].toString()).text, pair[1].toString());
     }
     // decodeURIComponent decodes reserved escapes too.
@@ -142,7 +144,7 @@ TEST(JwtReader, TokensFromPyJwt) {
     if (!out || out->trimmed().isEmpty()) GTEST_SKIP() << "python3-jwt is not installed";
     const QString token = QString::fromLatin1(out->trimmed());
     const JwtDecoded d = decodeJwt(QStringLiteral("  ") + token + QStringLiteral("\n"));
-    ASSERT_TRUE(d.header && d.payload) << d.error;
+    ASSERT_TRUE(d.header && d.payload) << d.error.toStdString();
     EXPECT_TRUE(d.error.isEmpty());
     QStringList names;
     for (const auto &m : d.payload->members) names << m.name;
@@ -176,10 +178,10 @@ TEST(JwtReader, FailuresAndLocalTimes) {
     for (const Case &c : cases) {
         const JwtDecoded d = decodeJwt(c.token);
         if (c.errorStart.isEmpty()) {
-            EXPECT_TRUE(d.error.isEmpty()) << d.error;
+            EXPECT_TRUE(d.error.isEmpty()) << d.error.toStdString();
             EXPECT_TRUE(d.payload);
         } else {
-            EXPECT_TRUE(d.error.contains(c.errorStart)) << c.token << " -> " << d.error;
+            EXPECT_TRUE(d.error.contains(c.errorStart)) << c.token.toStdString() << " -> " << d.error.toStdString();
             EXPECT_FALSE(d.header || d.payload);
         }
     }

@@ -89,7 +89,9 @@ TEST(PasswordRules, EveryChosenSetIsPresent) {
                 for (const QChar ch : pw) n += set.contains(ch);
                 EXPECT_GE(n, 1) << pw.toStdString();
                 // Four sets at length 4: exactly one of each.
-                if (sets.size() == 4) EXPECT_EQ(n, 1) << pw.toStdString();
+                if (sets.size() == 4) {
+                    EXPECT_EQ(n, 1) << pw.toStdString();
+                }
             }
             for (const QChar ch : pw) EXPECT_TRUE(all.contains(ch));
         }

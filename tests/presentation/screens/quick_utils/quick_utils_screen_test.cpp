@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QClipboard>
 #include <QDialog>
 #include <QGraphicsEffect>
@@ -19,16 +20,23 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "domain/services/quick_utils/timestamp_model.h"
+#include "presentation/screens/quick_utils/cidr_panel.h"
 #include "presentation/screens/quick_utils/color_picker_screen.h"
+#include "presentation/screens/quick_utils/color_picker_view.h"
+#include "presentation/screens/quick_utils/cron_builder_screen.h"
+#include "presentation/screens/quick_utils/cron_builder_view.h"
 #include "presentation/screens/quick_utils/csv_viewer_screen.h"
 #include "presentation/screens/quick_utils/csv_viewer_view.h"
 #include "presentation/screens/quick_utils/encoder_decoder_screen.h"
 #include "presentation/screens/quick_utils/hash_generator_screen.h"
 #include "presentation/screens/quick_utils/json_formatter_screen.h"
+#include "presentation/screens/quick_utils/json_to_model_panel.h"
 #include "presentation/screens/quick_utils/password_panel.h"
 #include "presentation/screens/quick_utils/qr_generator_panel.h"
 #include "presentation/screens/quick_utils/quick_utils_screen.h"
 #include "presentation/screens/quick_utils/regex_tester_screen.h"
+#include "presentation/screens/quick_utils/sql_formatter_panel.h"
+#include "presentation/screens/quick_utils/text_diff_panel.h"
 #include "presentation/screens/quick_utils/timestamp_panel.h"
 #include "presentation/screens/quick_utils/uuid_panel.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
@@ -491,7 +499,7 @@ TEST(QuickUtilsInitialState, AsCreated) {
         EXPECT_EQ(p.background(), QColor(0xFFFFFFFF));
     }
     {
-        TimestampPanel p(false, nullptr, [] { return qint64(86'400'000); });
+        TimestampPanel p(false, [] { return qint64(86'400'000); });
         EXPECT_FALSE(p.millis());
         EXPECT_EQ(p.zoneIndex(), 0);
         EXPECT_EQ(p.unixField()->text(), "86400");
@@ -528,6 +536,105 @@ TEST(QuickUtilsInitialState, AsCreated) {
     {
         QuickUtilsScreen hub;
         EXPECT_EQ(hub.selectedTool(), QuickTool::qr);
+    }
+}
+
+// The states the earlier tools built, as the hub makes them: colour, cron and CSV twins, the
+// text panels and the embedded screens.
+TEST(QuickUtilsInitialState, EarlierToolsAsCreated) {
+    AppStrings::setLanguage(QStringLiteral("en"));
+    {
+        ColorPickerScreen screen;
+        ColorPickerPanel panel;
+        for (ColorPickerView *v : {screen.view(), panel.view()}) {
+            const Colour::PickerState &st = v->state();
+            EXPECT_EQ(st.hue, 200);
+            EXPECT_DOUBLE_EQ(st.saturation, 0.8);
+            EXPECT_DOUBLE_EQ(st.value, 0.9);
+            EXPECT_EQ(st.alpha, 1);
+            EXPECT_TRUE(st.history.isEmpty());
+            EXPECT_FALSE(st.hexEditing);
+            EXPECT_EQ(v->hexField()->text(), "#2EA8E6");
+        }
+    }
+    {
+        CronBuilderScreen screen;
+        CronBuilderPanel panel;
+        for (CronBuilderView *v : {screen.view(), panel.view()}) {
+            const Cron::CronState &st = v->state();
+            EXPECT_FALSE(st.customMode);
+            EXPECT_TRUE(st.customText.isEmpty());
+            EXPECT_EQ(st.expr(), "* * * * *");
+            struct Want {
+                const char *label;
+                int min, max, specific, from, to;
+            };
+            const Want want[] = {{"Menit", 0, 59, 0, 0, 1}, {"Jam", 0, 23, 0, 0, 1}, {"Tgl", 1, 31, 1, 1, 15},
+                                 {"Bulan", 1, 12, 1, 1, 6}, {"Weekday", 0, 6, 0, 0, 1}};
+            for (int i = 0; i < 5; ++i) {
+                const Cron::CronField &f = st.fields[size_t(i)];
+                EXPECT_EQ(f.label, want[i].label);
+                EXPECT_EQ(f.type, Cron::FieldType::every);
+                EXPECT_EQ(f.stepValue, 1);
+                EXPECT_TRUE(f.values.isEmpty());
+                EXPECT_EQ(f.min, want[i].min);
+                EXPECT_EQ(f.max, want[i].max);
+                EXPECT_EQ(f.specific, want[i].specific);
+                EXPECT_EQ(f.rangeFrom, want[i].from);
+                EXPECT_EQ(f.rangeTo, want[i].to);
+            }
+        }
+        EXPECT_EQ(screen.view()->state().fields[4].hint, "0-6 (0=Min)");
+        EXPECT_EQ(panel.view()->state().fields[4].hint, "0-6");
+        EXPECT_EQ(Cron::fieldTypeText(Cron::FieldType::every, false), "_FieldType.every");
+        EXPECT_EQ(Cron::fieldTypeText(Cron::FieldType::multiple, true), "_CronFieldType.multiple");
+    }
+    {
+        CsvViewerScreen screen;
+        CsvViewerPanel panel;
+        for (CsvViewerView *v : {screen.view(), panel.view()}) {
+            const Csv::CsvTable &t = v->table();
+            EXPECT_TRUE(t.rows.empty());
+            EXPECT_TRUE(t.filePath.isEmpty());
+            EXPECT_TRUE(t.hasHeader);
+            EXPECT_TRUE(t.search.isEmpty());
+            EXPECT_EQ(t.sortColumn, -1);
+            EXPECT_TRUE(t.sortAscending);
+            EXPECT_FALSE(t.modified);
+        }
+    }
+    {
+        UuidPanel uuid;
+        EXPECT_EQ(uuid.count(), 1);
+        EXPECT_EQ(uuid.uuids().size(), 1);
+        EXPECT_EQ(uuid.uuids().first(), uuid.uuids().first().toLower());
+        EXPECT_EQ(uuid.uuids().first().size(), 36) << "hyphens on";
+        SqlFormatterPanel sql;
+        EXPECT_TRUE(sql.input()->toPlainText().isEmpty());
+        EXPECT_TRUE(sql.result().isEmpty());
+        EXPECT_TRUE(sql.findChild<QAbstractButton *>("sqlUpper")->isChecked());
+        CidrPanel cidr;
+        EXPECT_EQ(cidr.input()->text(), "192.168.1.0/24");
+        EXPECT_TRUE(cidr.result().error.isEmpty());
+        EXPECT_FALSE(cidr.result().rows.isEmpty()) << "calculated at the start";
+        TextDiffPanel diff;
+        EXPECT_FALSE(diff.shown());
+        JsonToModelPanel model;
+        EXPECT_TRUE(model.input()->toPlainText().isEmpty());
+        EXPECT_EQ(model.rootName()->text(), "RootModel");
+        EXPECT_EQ(model.language()->currentText(), "Dart");
+    }
+    {
+        RegexTesterScreen regex(true);
+        EXPECT_TRUE(regex.caseSensitive());
+        EXPECT_FALSE(regex.multiLine());
+        EXPECT_FALSE(regex.dotAll());
+        EXPECT_TRUE(regex.error().isEmpty());
+        EXPECT_FALSE(regex.hasRegex());
+        EXPECT_TRUE(regex.matches().isEmpty());
+        JsonFormatterScreen json(true);
+        EXPECT_FALSE(json.minify());
+        EXPECT_TRUE(json.output().isEmpty());
     }
 }
 
