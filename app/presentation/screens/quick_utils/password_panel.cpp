@@ -185,6 +185,8 @@ void PasswordPanel::applyLayout() {
         area->setObjectName(name);
         area->setWidgetResizable(true);
         area->setFrameShape(QFrame::NoFrame);
+        // Cards fit the width; a long result scrolls sideways inside its own card.
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         area->setWidget(w);
         return area;
     };

@@ -183,6 +183,7 @@ QrGeneratorPanel::QrGeneratorPanel(bool, QWidget *parent) : QWidget(parent) {
     m_slider->setPageStep(50);
     m_slider->setTickInterval(50);
     m_slider->setValue(m_size);
+    m_slider->setMinimumWidth(120);
     sizeRow->addWidget(m_slider, 1);
     m_sizeLabel = Kit::label(QString(), c.mainText, Kit::labelFont(Kit::pt(10), QFont::Bold));
     m_sizeLabel->setMinimumWidth(56);
@@ -198,7 +199,8 @@ QrGeneratorPanel::QrGeneratorPanel(bool, QWidget *parent) : QWidget(parent) {
         setSize(snapped);
     });
     col->addWidget(qrCaption(QStringLiteral("ERROR CORRECTION")));
-    auto *levels = new QHBoxLayout;
+    auto *levelBox = new QWidget;
+    auto *levels = new FlowLayout(levelBox, 6);
     for (int i = 0; i < 4; ++i) {
         auto *chip = new QPushButton(QString::fromUtf8(QrCode::kLevelLabels[size_t(i)]));
         chip->setObjectName(QStringLiteral("qrLevel%1").arg(i));
@@ -207,7 +209,7 @@ QrGeneratorPanel::QrGeneratorPanel(bool, QWidget *parent) : QWidget(parent) {
         m_levelChips << chip;
         levels->addWidget(chip);
     }
-    col->addLayout(levels);
+    col->addWidget(levelBox);
     col->addWidget(qrCaption(tr_("qu_color")));
     auto *colours = new QHBoxLayout;
     for (bool fg : {true, false}) {
@@ -280,6 +282,7 @@ void QrGeneratorPanel::applyLayout() {
         m_split->addWidget(wrap(page, QStringLiteral("qrNarrowScroll")), 1);
     } else {
         QScrollArea *left = wrap(m_controls, QStringLiteral("qrControlsScroll"));
+        left->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         left->setFixedWidth(320);
         m_split->addWidget(left);
         m_split->addWidget(wrap(m_preview, QStringLiteral("qrPreviewScroll")), 1);

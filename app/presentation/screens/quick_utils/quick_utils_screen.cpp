@@ -34,7 +34,9 @@
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
+#include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/table_tool_support.h"
 #include "presentation/widgets/unsaved_changes.h"
 
 namespace QuickUtils {
@@ -120,9 +122,11 @@ QuickToolEntry::QuickToolEntry(const QuickToolRow &row, bool bottomBar, QWidget 
         rowLayout->addWidget(m_icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        m_label = Kit::label(QString::fromUtf8(row.label), c.mainText, Kit::pt(9));
+        m_label = new ElidedLabel(QString::fromUtf8(row.label));
+        Kit::applyStyle(m_label, c.mainText, Kit::pt(9));
         texts->addWidget(m_label);
-        m_sub = Kit::label(quickToolDescription(row), c.secondaryText, Kit::pt(7));
+        m_sub = new ElidedLabel(quickToolDescription(row));
+        Kit::applyStyle(m_sub, c.secondaryText, Kit::pt(7));
         texts->addWidget(m_sub);
         rowLayout->addLayout(texts, 1);
     }
@@ -220,7 +224,8 @@ QuickUtilsScreen::QuickUtilsScreen(QWidget *parent) : QWidget(parent) {
     auto *badge = Kit::label(tr_("qu_appbar_badge"), c.secondaryText, Kit::pt(8));
     badge->setObjectName(QStringLiteral("quickBadge"));
     badge->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:9px;padding:2px 8px;}").arg(AppTheme::css(hubAlpha(kHubIndigo, 0.10))));
-    barRow->addWidget(badge);
+    badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    barRow->addWidget(badge, 0, Qt::AlignVCenter);
     barRow->addStretch();
     outer->addWidget(bar);
 
@@ -282,10 +287,19 @@ QWidget *QuickUtilsScreen::buildContent(QuickTool tool) {
 void QuickUtilsScreen::selectTool(QuickTool tool) {
     if (tool == m_selected) return;
     if (!m_current) return showTool(tool);
+    // The tool's unsaved work may sit in a view under its panel (the CSV panel's).
+    const QList<QPointer<QWidget>> holders = Unsaved::holders(m_current);
+    if (holders.isEmpty()) return showTool(tool);
+    Unsaved::Question question;
+    question.message = tr_("unsaved_leave_message");
+    question.saveLabel = tr_("td_save_and_exit");
     QPointer<QuickUtilsScreen> self(this);
-    Unsaved::leaveAsking(m_current, [self, tool] {
-        if (self) self->showTool(tool);
-    });
+    table_tools::onSettled(
+        this, Unsaved::settle(this, holders, question),
+        [self, tool](bool go) {
+            if (go && self) self->showTool(tool);
+        },
+        [](const QString &) {});
 }
 
 void QuickUtilsScreen::showTool(QuickTool tool) {

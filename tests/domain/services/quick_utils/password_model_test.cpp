@@ -46,7 +46,8 @@ TEST(PasswordRules, PoolBitsAndStrength) {
         EXPECT_EQ(pool(c.o).size(), c.pool);
         EXPECT_EQ(QString::number(bits(c.o), 'f', 1), c.bits);
         EXPECT_STREQ(strengthKey(bits(c.o)), c.strength);
-        EXPECT_EQ(QSet<QChar>(pool(c.o).begin(), pool(c.o).end()).size(), c.pool) << "no character twice";
+        const QString chars = pool(c.o);
+        EXPECT_EQ(QSet<QChar>(chars.begin(), chars.end()).size(), c.pool) << "no character twice";
     }
     EXPECT_EQ(strengthColour(100.9), 0xFF6366F1u);
     EXPECT_EQ(strengthColour(48), 0xFFF59E0Bu);

@@ -14,6 +14,7 @@
 #include <pwd.h>
 
 #include "core/theme/app_theme.h"
+#include "core/utils/store_registry.h"
 #include "domain/services/ssh/ssh_test_env.h"
 #include "platform/preferences.h"
 #include "presentation/providers/app_stores.h"

@@ -448,6 +448,9 @@ TEST(QuickUtilsHub, WidthsSelectionAndFreshTools) {
     auto *json = qobject_cast<JsonFormatterScreen *>(hub->content());
     ASSERT_TRUE(json);
     EXPECT_TRUE(json->embedded());
+    EXPECT_TRUE(json->findChild<QWidget *>("jsonfmtAppBar"));
+    auto *jsonBack = json->findChild<QWidget *>("jsonfmtBack");
+    EXPECT_TRUE(!jsonBack || jsonBack->isHidden());
 }
 
 TEST(QuickUtilsHub, LeavingUnsavedCsvAsksFirst) {
@@ -676,7 +679,7 @@ TEST(QuickUtilsHub, AsShown) {
             for (const QuickToolRow &row : quickToolTable()) {
                 hub.selectTool(row.tool);
                 hub.finishFade();
-                QTest::qWait(30);
+                QTest::qWait(250);
                 shotfolder::save(hub, QStringLiteral("%1-%2-%3").arg(row.contentKey).arg(width).arg(dark ? "dark" : "light"));
             }
         }
