@@ -200,7 +200,7 @@ QrGeneratorPanel::QrGeneratorPanel(bool, QWidget *parent) : QWidget(parent) {
     });
     col->addWidget(qrCaption(QStringLiteral("ERROR CORRECTION")));
     auto *levelBox = new QWidget;
-    auto *levels = new FlowLayout(levelBox, 6);
+    auto *levels = new FlowLayout(levelBox, 4);
     for (int i = 0; i < 4; ++i) {
         auto *chip = new QPushButton(QString::fromUtf8(QrCode::kLevelLabels[size_t(i)]));
         chip->setObjectName(QStringLiteral("qrLevel%1").arg(i));
@@ -338,7 +338,9 @@ void QrGeneratorPanel::setColour(bool foreground, QColor colour) {
 }
 
 void QrGeneratorPanel::refreshChips() {
-    for (int i = 0; i < m_levelChips.size(); ++i) m_levelChips[i]->setStyleSheet(qrChipCss(i == m_levelIndex));
+    // Tighter than the preset chips, so the four levels share one row of the 320-wide column.
+    for (int i = 0; i < m_levelChips.size(); ++i)
+        m_levelChips[i]->setStyleSheet(qrChipCss(i == m_levelIndex).replace(QStringLiteral("padding:4px 10px"), QStringLiteral("padding:4px 5px")));
     qrPaintSwatch(m_fgChip, m_fg);
     qrPaintSwatch(m_bgChip, m_bg);
 }
