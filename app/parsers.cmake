@@ -208,8 +208,12 @@ set(WF_PARSER_FILES
   domain/services/quick_utils/cron_model.h
   domain/services/quick_utils/csv_table.cpp
   domain/services/quick_utils/csv_table.h
+  domain/services/quick_utils/encoders.cpp
+  domain/services/quick_utils/encoders.h
   domain/services/quick_utils/json_to_model.cpp
   domain/services/quick_utils/json_to_model.h
+  domain/services/quick_utils/timestamp_model.cpp
+  domain/services/quick_utils/timestamp_model.h
   domain/services/redis/redis_value.cpp
   domain/services/redis/redis_value.h
   domain/services/s3/s3_answers.cpp

@@ -16,6 +16,8 @@ PACKAGES=(
   libssl-dev libssh-dev libpq-dev libmariadb-dev libsqlite3-dev libmongoc-dev libbson-dev
   libhiredis-dev libcurl4-openssl-dev libvterm-dev nlohmann-json3-dev libzip-dev
   libpcre2-dev
+  # the QR generator's encoder
+  libqrencode-dev
   zlib1g-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -48,6 +50,9 @@ PACKAGES=(
   python3-httpbin python3-websockets apache2 apache2-utils
   # reads the OpenAPI YAML export back in the documentation tests and its benchmark
   python3-yaml
+  # the QR generator's tests: a decoder for the saved PNGs and the module-count oracle; PyJWT
+  # makes the encoder's tokens
+  zbar-tools qrencode python3-jwt
   # the cron builder's next-run oracle
   python3-croniter
   # the notes store's tests: a real secret service on a bus of its own, and an AES-GCM peer

@@ -43,6 +43,10 @@ QString fieldTypeName(FieldType type) {
     return {};
 }
 
+QString fieldTypeText(FieldType type, bool hubPanel) {
+    return (hubPanel ? QStringLiteral("_CronFieldType.") : QStringLiteral("_FieldType.")) + fieldTypeName(type);
+}
+
 CronField::CronField(int maxValue, int minValue, QString fieldLabel, QString fieldHint, int specificValue, int from, int to)
     : specific(specificValue), rangeFrom(from), rangeTo(to), min(minValue), max(maxValue), label(std::move(fieldLabel)),
       hint(std::move(fieldHint)) {}

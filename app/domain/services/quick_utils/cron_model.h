@@ -26,6 +26,8 @@ enum class FieldType { every, step, specific, range, multiple };
 inline constexpr int kFieldTypeCount = 5;
 // The value's name ("every", "step", ...), the views' key to its chip label.
 QString fieldTypeName(FieldType type);
+// The enumeration's text form: "_FieldType.every" in the screen, "_CronFieldType.every" in the hub.
+QString fieldTypeText(FieldType type, bool hubPanel);
 
 struct CronField {
     FieldType type = FieldType::every;
