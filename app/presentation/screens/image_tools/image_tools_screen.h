@@ -5,8 +5,7 @@
 // State lives in one EditorState changed on the GUI thread, each change followed by
 // refresh(). Decoding and pixel work run in pool tasks (image_editor_workers); each reply is
 // applied only if the screen still exists, since the screen is the context of every
-// continuation. Processing goes through one operation seam; the default one, until the image
-// operations land, fails every operation with UnsupportedOperation.
+// continuation. Processing goes through one operation seam (image_operations by default).
 #include <QFuture>
 #include <QImage>
 #include <QPointer>
@@ -17,6 +16,7 @@
 #include "presentation/widgets/unsaved_changes.h"
 
 class QHBoxLayout;
+class QNetworkAccessManager;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -41,10 +41,9 @@ struct OperationOutcome {
     std::optional<QByteArray> newSourceBytes;
     std::optional<QImage> newSourceImage;
     QMap<int, QByteArray> favicons;
+    std::optional<QString> newFormatLabel;
 };
 using OperationSeam = std::function<QFuture<OperationOutcome>(const OperationRequest &)>;
-// The seam until the operations land: every operation fails with UnsupportedOperation.
-QFuture<OperationOutcome> pendingOperations(const OperationRequest &request);
 
 // The common tail of the worker operations: nothing from the worker sets the operation's own
 // failure text; bytes become the result, sized by decoding them once more (the source's size
@@ -102,6 +101,8 @@ public:
     void zoomFit();
     void openBatchResize();
     void openAppIcons();
+    // Writes the favicon set and its snippet into a folder the user picks.
+    void saveFaviconsToFolder();
     // Pending drawings are flattened by the drawing layer; until then this does nothing.
     void flattenDrawing();
     // Back and close: asks about pending work first.
@@ -144,6 +145,18 @@ private:
     QWidget *buildHistoryPanel();
     QWidget *buildResultPreview();
     QWidget *buildToolSettings();
+    QWidget *buildFaviconGrid();
+    QWidget *adjSlider(const QString &label, std::function<void(double)> change, std::function<QString(double)> valueText,
+                       double value, double minimum, double maximum, bool autoProcess = true);
+    QWidget *chipToggle(const QString &label, const QString &icon, bool selected, std::function<void()> tap);
+    // A small information chip, without an action (the drawing tools' sections use it).
+    QWidget *chip(const QString &text);
+    QWidget *propInput(QString *text, const QString &hint, bool enabled = true, bool obscure = false);
+    QWidget *settingsResize();
+    QWidget *settingsRotate();
+    QWidget *settingsConvert();
+    QWidget *settingsCompress();
+    QWidget *settingsRemoveBg();
     QPushButton *menuButton(const QString &title, image_editor::Menu menu);
     QPushButton *toolbarButton(const QString &icon, const QString &label, std::optional<image_editor::Tool> tool,
                                std::function<void()> action);
@@ -187,6 +200,9 @@ private:
     QLabel *m_progressText = nullptr;
     class BusySpinner *m_progressSpinner = nullptr;
     QWidget *m_errorView = nullptr;
+    QWidget *m_faviconView = nullptr;
+    QVBoxLayout *m_faviconLayout = nullptr;
+    QNetworkAccessManager *m_network = nullptr;
     QLabel *m_errorText = nullptr;
     QWidget *m_panelLine = nullptr;
     QWidget *m_panel = nullptr;
