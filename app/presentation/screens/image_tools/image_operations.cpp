@@ -185,7 +185,11 @@ QFuture<OperationOutcome> runOperation(const OperationRequest &request, QNetwork
     }
     case Operation::removeBg:
         if (s.bgLocal) return outcomeOfWorker(request, removeBgLocalInWorker(*s.sourceBytes, s.bgTolerance));
-        return opsRemoveBgWeb(request, network);
+        try {
+            return opsRemoveBgWeb(request, network);
+        } catch (const AppException &e) {
+            return async::failed<OperationOutcome>(e);
+        }
     case Operation::flip:
         return opsInPool(request, [](const OperationRequest &r, const QImage &image) {
             const QImage out = image.mirrored(r.tool == Tool::flipH, r.tool == Tool::flipV);

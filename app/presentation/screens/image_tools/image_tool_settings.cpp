@@ -200,8 +200,8 @@ QWidget *ImageToolsScreen::adjSlider(const QString &label, std::function<void(do
     slider->setObjectName("imgSlider");
     slider->setRange(0, kSettingsSteps);
     slider->setValue(int(std::lround((std::clamp(value, minimum, maximum) - minimum) / (maximum - minimum) * kSettingsSteps)));
-    slider->setProperty("minimum", minimum);
-    slider->setProperty("maximum", maximum);
+    slider->setProperty("valueMin", minimum);
+    slider->setProperty("valueMax", maximum);
     slider->setStyleSheet(QStringLiteral("QSlider::groove:horizontal{height:3px;background:%2;border-radius:1px;}"
                                          "QSlider::sub-page:horizontal{background:%1;border-radius:1px;}"
                                          "QSlider::add-page:horizontal{background:%2;border-radius:1px;}"

@@ -43,7 +43,7 @@ OperationOutcome opsRun(const OperationRequest &r, QNetworkAccessManager *networ
 }
 
 QString opsFailure(const OperationRequest &r, QNetworkAccessManager *network = nullptr) {
-    return testawait::failureTextOf(runOperation(r, network));
+    return testawait::failureOf(runOperation(r, network));
 }
 
 QImage opsNoisy(QSize size) {
@@ -55,6 +55,15 @@ QImage opsNoisy(QSize size) {
             image.setPixelColor(x, y, QColor(int(v >> 24), int((v >> 16) & 255), int((v >> 8) & 255)));
         }
     return image;
+}
+
+// Pixel for pixel, whatever colour space the files carry.
+bool opsSamePixels(const QImage &a, const QImage &b) {
+    QImage x = a.convertToFormat(QImage::Format_RGBA8888), y = b.convertToFormat(QImage::Format_RGBA8888);
+    if (x.size() != y.size()) return false;
+    for (int r = 0; r < x.height(); ++r)
+        if (memcmp(x.constScanLine(r), y.constScanLine(r), size_t(x.width()) * 4) != 0) return false;
+    return true;
 }
 
 double opsPsnr(const QImage &a, const QImage &b) {
@@ -95,8 +104,7 @@ TEST(ImageOperations, FlipAndRotateMatchImageMagick) {
         ASSERT_TRUE(o.result) << c.name;
         EXPECT_EQ(o.result->fileName, c.name);
         EXPECT_EQ(o.result->format, "PNG");
-        EXPECT_EQ(ImageCodec::decode(o.result->bytes)->convertToFormat(QImage::Format_RGB888),
-                  ImageCodec::decode(readAll(theirs))->convertToFormat(QImage::Format_RGB888))
+        EXPECT_TRUE(opsSamePixels(*ImageCodec::decode(o.result->bytes), *ImageCodec::decode(readAll(theirs))))
             << c.magick.join(' ').toStdString();
     }
     // Two flips without applying give the same result; the source stays.
@@ -212,7 +220,7 @@ TEST(ImageOperations, CropCompressAndConvert) {
         const char *target;
         const char *name;
         const char *magick;
-    } targets[] = {{"JPEG", "photo.jpg", "JPEG"}, {"BMP", "photo.bmp", "BMP"}, {"GIF", "photo.gif", "GIF"}, {"WEBP", "photo.webp", "WEBP"}};
+    } targets[] = {{"JPEG", "photo.jpg", "JPEG"}, {"BMP", "photo.bmp", "BMP3"}, {"GIF", "photo.gif", "GIF"}, {"WEBP", "photo.webp", "WEBP"}};
     for (const auto &t : targets) {
         OperationRequest r = opsRequest(Tool::convert, ImageCodec::encodePng(opsNoisy(QSize(20, 10))), "photo.png");
         r.state.targetFormat = t.target;

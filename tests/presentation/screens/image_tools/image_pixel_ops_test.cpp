@@ -58,8 +58,13 @@ double pixPsnr(const QImage &a, const QImage &b) {
     return se == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / (se / double(n)));
 }
 
+// Pixel for pixel, whatever colour space the files carry.
 bool pixEqual(const QImage &a, const QImage &b) {
-    return a.convertToFormat(QImage::Format_RGBA8888) == b.convertToFormat(QImage::Format_RGBA8888);
+    const QImage x = a.convertToFormat(QImage::Format_RGBA8888), y = b.convertToFormat(QImage::Format_RGBA8888);
+    if (x.size() != y.size()) return false;
+    for (int r = 0; r < x.height(); ++r)
+        if (memcmp(x.constScanLine(r), y.constScanLine(r), size_t(x.width()) * 4) != 0) return false;
+    return true;
 }
 } // namespace
 

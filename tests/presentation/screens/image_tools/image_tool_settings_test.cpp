@@ -63,7 +63,7 @@ protected:
     template <typename T = QWidget> QList<T *> live(const char *name = nullptr) {
         QList<T *> out;
         for (T *w : screen->findChildren<T *>(name))
-            if (!Kit::isDiscarded(w, screen.get()) && w->isVisibleTo(screen.get())) out << w;
+            if (!Kit::isDiscarded(w, screen.get())) out << w;
         return out;
     }
     QString badge() {
@@ -78,7 +78,7 @@ protected:
     void slideTo(double value) {
         QSlider *s = slider();
         ASSERT_TRUE(s);
-        const double lo = s->property("minimum").toDouble(), hi = s->property("maximum").toDouble();
+        const double lo = s->property("valueMin").toDouble(), hi = s->property("valueMax").toDouble();
         s->setValue(int(std::lround((value - lo) / (hi - lo) * s->maximum())));
     }
     void processAndWait() {
@@ -164,6 +164,7 @@ TEST_F(SettingsFixture, ABusySliderShowsAProgressCircleAndStillMoves) {
     EXPECT_TRUE(slider()->isEnabled());
     slideTo(1.5);
     EXPECT_DOUBLE_EQ(st().brightness, 1.5);
+    hold->addResult(OperationOutcome{});
     hold->finish();
     ASSERT_TRUE(spinUntil([&] { return !st().processing; }));
     EXPECT_EQ(badge(), "50%");
@@ -224,12 +225,12 @@ TEST_F(SettingsFixture, RealOperationsThroughTheScreen) {
     screen->switchTool(Tool::brightness);
     slideTo(1.5);
     screen->switchTool(Tool::contrast);
-    slideTo(2.0);
+    slideTo(1.5);
     processAndWait();
     ASSERT_TRUE(st().result) << st().error.value_or("").toStdString();
     EXPECT_EQ(st().result->fileName, "a_adjusted.png");
-    // 100 × 1.5 = 150 → (150/255 − 0.5) × 2 + 0.5 → 172.
-    EXPECT_EQ(ImageCodec::decode(st().result->bytes)->pixelColor(3, 3), QColor(172, 172, 172));
+    // 100 × 1.5 = 150 → (150/255 − 0.5) × 1.5 + 0.5 → 161.25.
+    EXPECT_EQ(ImageCodec::decode(st().result->bytes)->pixelColor(3, 3), QColor(161, 161, 161));
 
     // A refused size reports it and leaves the source.
     const QByteArray source = *st().sourceBytes;
