@@ -141,8 +141,10 @@ int main(int argc, char **argv) {
         QFile g(g_subject);
         if (!g.open(QIODevice::WriteOnly) || g.write(ImageCodec::encodePng(opsBenchSubject(4000, 3000))) < 0) qFatal("cannot write");
     }
-    for (auto [name, fn] : {std::pair{"image_editor/blur_r10_24mp", BM_Blur}, std::pair{"image_editor/resize_50pct_24mp", BM_Resize},
-                            std::pair{"image_editor/removebg_12mp", BM_RemoveBg}})
+    using Body = void (*)(benchmark::State &);
+    const std::pair<const char *, Body> benches[] = {
+        {"image_editor/blur_r10_24mp", BM_Blur}, {"image_editor/resize_50pct_24mp", BM_Resize}, {"image_editor/removebg_12mp", BM_RemoveBg}};
+    for (const auto &[name, fn] : benches)
         benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(rounds);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -78,6 +78,26 @@ QFuture<OperationOutcome> opsRemoveBgWeb(const OperationRequest &r, QNetworkAcce
 
 } // namespace
 
+QFuture<OperationOutcome> outcomeOfWorker(const OperationRequest &request, QFuture<std::optional<QByteArray>> reply) {
+    const Operation operation = request.operation;
+    const Tool tool = request.tool;
+    const QString name = resultFileName(tool, request.state.fileName, request.state.formatLabel, request.state.targetFormat);
+    const QString format = resultFormat(tool, request.state.formatLabel, request.state.targetFormat);
+    const QSize fallback = request.state.sourceImage ? request.state.sourceImage->size() : QSize();
+    // Runs on the worker's thread as it ends, so the second decode never waits for another task.
+    return QFuture<std::optional<QByteArray>>(reply).then([=](std::optional<QByteArray> bytes) {
+        OperationOutcome outcome;
+        if (!bytes) {
+            outcome.failure = failureText(operation);
+            return outcome;
+        }
+        const std::optional<QImage> decoded = ImageCodec::decode(*bytes);
+        const QSize size = decoded ? decoded->size() : fallback;
+        outcome.result = ImageResult{*bytes, name, format, size.width(), size.height()};
+        return outcome;
+    });
+}
+
 RemoveBgService RemoveBgService::fromSettings() {
     RemoveBgService s;
     Preferences &prefs = Preferences::instance();

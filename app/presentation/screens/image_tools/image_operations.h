@@ -9,11 +9,38 @@
 #include <QString>
 #include <QUrl>
 
-#include "presentation/screens/image_tools/image_tools_screen.h"
+#include <QImage>
+#include <QMap>
+#include <functional>
+#include <optional>
+
+#include "presentation/screens/image_tools/image_editor_model.h"
 
 class QNetworkAccessManager;
 
 namespace image_editor {
+
+// What an operation gets: its kind and a copy of the state at the press of Process.
+struct OperationRequest {
+    Operation operation = Operation::none;
+    Tool tool = Tool::select;
+    EditorState state;
+};
+// What it leaves: a result, its own failure text, a new source (crop) or favicons.
+struct OperationOutcome {
+    std::optional<ImageResult> result;
+    std::optional<QString> failure;
+    std::optional<QByteArray> newSourceBytes;
+    std::optional<QImage> newSourceImage;
+    QMap<int, QByteArray> favicons;
+    std::optional<QString> newFormatLabel;
+};
+using OperationSeam = std::function<QFuture<OperationOutcome>(const OperationRequest &)>;
+
+// The common tail of the worker operations: nothing from the worker sets the operation's own
+// failure text; bytes become the result, sized by decoding them once more (the source's size
+// when that fails).
+QFuture<OperationOutcome> outcomeOfWorker(const OperationRequest &request, QFuture<std::optional<QByteArray>> reply);
 
 // The web background-removal service, from the settings.
 struct RemoveBgService {

@@ -28,29 +28,6 @@
 
 using namespace image_editor;
 
-namespace image_editor {
-
-QFuture<OperationOutcome> outcomeOfWorker(const OperationRequest &request, QFuture<std::optional<QByteArray>> reply) {
-    const Operation operation = request.operation;
-    const Tool tool = request.tool;
-    const QString name = resultFileName(tool, request.state.fileName, request.state.formatLabel, request.state.targetFormat);
-    const QString format = resultFormat(tool, request.state.formatLabel, request.state.targetFormat);
-    const QSize fallback = request.state.sourceImage ? request.state.sourceImage->size() : QSize();
-    // Runs on the worker's thread as it ends, so the second decode never waits for another task.
-    return QFuture<std::optional<QByteArray>>(reply).then([=](std::optional<QByteArray> bytes) {
-        OperationOutcome outcome;
-        if (!bytes) {
-            outcome.failure = failureText(operation);
-            return outcome;
-        }
-        const std::optional<QImage> decoded = ImageCodec::decode(*bytes);
-        const QSize size = decoded ? decoded->size() : fallback;
-        outcome.result = ImageResult{*bytes, name, format, size.width(), size.height()};
-        return outcome;
-    });
-}
-
-} // namespace image_editor
 
 namespace {
 constexpr int kDecodeLimitMb = 512;

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "presentation/screens/image_tools/image_editor_model.h"
+#include "presentation/screens/image_tools/image_operations.h"
 #include "presentation/widgets/unsaved_changes.h"
 
 class QHBoxLayout;
@@ -27,28 +28,6 @@ class ImagePictureView;
 class ImageFittedView;
 
 namespace image_editor {
-
-// What an operation gets: its kind and a copy of the state at the press of Process.
-struct OperationRequest {
-    Operation operation = Operation::none;
-    Tool tool = Tool::select;
-    EditorState state;
-};
-// What it leaves: a result, its own failure text, a new source (crop) or favicons.
-struct OperationOutcome {
-    std::optional<ImageResult> result;
-    std::optional<QString> failure;
-    std::optional<QByteArray> newSourceBytes;
-    std::optional<QImage> newSourceImage;
-    QMap<int, QByteArray> favicons;
-    std::optional<QString> newFormatLabel;
-};
-using OperationSeam = std::function<QFuture<OperationOutcome>(const OperationRequest &)>;
-
-// The common tail of the worker operations: nothing from the worker sets the operation's own
-// failure text; bytes become the result, sized by decoding them once more (the source's size
-// when that fails).
-QFuture<OperationOutcome> outcomeOfWorker(const OperationRequest &request, QFuture<std::optional<QByteArray>> reply);
 
 // One menu entry; an entry without an action is disabled.
 struct MenuItem {

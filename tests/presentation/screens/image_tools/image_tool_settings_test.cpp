@@ -301,4 +301,45 @@ TEST_F(SettingsFixture, FaviconGridAndSaveAll) {
     EXPECT_FALSE(QFile::exists(blocked + "/favicon-snippet.html"));
 }
 
+TEST_F(SettingsFixture, AsShown) {
+    if (!qEnvironmentVariableIsSet("WF_SCREENSHOT")) GTEST_SKIP() << "WF_SCREENSHOT not set";
+    const QString photo = makePicture(dir.filePath("portrait.png"),
+                                      {"-size", "900x600", "xc:white", "-fill", "#1e3a8a", "-draw", "circle 450,300 450,120"});
+    auto save = [this](const QString &suffix) {
+        QTest::qWait(250);
+        QString path = qEnvironmentVariable("WF_SCREENSHOT");
+        path.replace(".png", "-" + suffix + ".png");
+        screen->grab().save(path);
+    };
+    for (bool dark : {false, true}) {
+        AppTheme::apply(dark);
+        const QString look = dark ? "dark" : "light";
+        screen = std::make_unique<ImageToolsScreen>();
+        screen->resize(1280, 860);
+        screen->show();
+        pick = photo;
+        screen->pickFile();
+        ASSERT_TRUE(spinUntil([&] { return st().hasPicture(); }));
+        const struct {
+            Tool tool;
+            const char *name;
+            bool run;
+        } shots[] = {{Tool::exposure, "exposure", true}, {Tool::emboss, "emboss", true},   {Tool::rotate, "rotate", true},
+                     {Tool::resize, "resize", false},    {Tool::convert, "convert", false}, {Tool::compress, "compress", true},
+                     {Tool::removeBg, "removebg", true}, {Tool::favicon, "favicon", true}};
+        for (const auto &shot : shots) {
+            screen->switchTool(shot.tool);
+            if (shot.tool == Tool::exposure) screen->stateForTesting().exposure = 1.2;
+            if (shot.tool == Tool::exposure) screen->switchTool(shot.tool);
+            if (shot.run) processAndWait();
+            save(QString::fromLatin1(shot.name) + "-" + look);
+        }
+        screen->switchTool(Tool::removeBg);
+        click(chipNamed("API"));
+        QTest::keyClicks(live<QLineEdit>("imgApiKeyInput").first(), "secret");
+        save("removebg-api-" + look);
+    }
+    AppTheme::apply(false);
+}
+
 } // namespace image_tool_settings_test
