@@ -89,6 +89,8 @@ PACKAGES=(
   # the image codec (WebP and TIFF plug-ins, the Paeth PNG writer, the GIF writer) and the tools
   # its tests check our pictures with
   qt6-image-formats-plugins libpng-dev libgif-dev imagemagick gifsicle pngcheck
+  # the image editor's filter and resize tests compare against vips
+  libvips-tools
 )
 
 # Programs only the benchmarks run or compare against.

@@ -85,7 +85,7 @@ void HttpCall::keepForThread(QObject *object) {
 
 QFuture<HttpResponse> HttpCall::send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,
                                      const std::optional<QByteArray> &body, int timeoutMs, qint64 maxBodyBytes,
-                                     int wholeCallMs, QObject *abortWith, qint64 spillPastBytes) {
+                                     int wholeCallMs, QObject *abortWith, qint64 spillPastBytes, int connectMs) {
     auto promise = std::make_shared<QPromise<HttpResponse>>();
     promise->start();
     QFuture<HttpResponse> future = promise->future();
@@ -102,7 +102,7 @@ QFuture<HttpResponse> HttpCall::send(QNetworkAccessManager *manager, QNetworkReq
     const bool owned = abortWith != nullptr;
     request.setTransferTimeout(timeoutMs);
     QMetaObject::invokeMethod(manager, [guard, owner, owned, request, verb, body, timeoutMs, maxBodyBytes, wholeCallMs, spillPastBytes,
-                                        promise, fail] {
+                                        connectMs, promise, fail] {
         if (!guard) return fail(QStringLiteral("Klien HTTP sudah ditutup"));
         if (owned && !owner) return fail(QStringLiteral("Klien HTTP sudah ditutup"));
         QNetworkReply *reply = body             ? guard->sendCustomRequest(request, verb, *body)
@@ -135,14 +135,32 @@ QFuture<HttpResponse> HttpCall::send(QNetworkAccessManager *manager, QNetworkReq
             });
             deadline->start(wholeCallMs);
         }
+        // The inactivity limit also covers the connect; a shorter one ends a peer that never accepts.
+        auto connectTimedOut = std::make_shared<bool>(false);
+        if (connectMs > 0) {
+            auto *connectDeadline = new QTimer(reply);
+            connectDeadline->setSingleShot(true);
+            QObject::connect(connectDeadline, &QTimer::timeout, reply, [reply, connectTimedOut] {
+                *connectTimedOut = true;
+                reply->abort();
+            });
+            QObject::connect(reply, &QNetworkReply::requestSent, connectDeadline, &QTimer::stop);
+            QObject::connect(reply, &QNetworkReply::encrypted, connectDeadline, &QTimer::stop);
+            QObject::connect(reply, &QNetworkReply::uploadProgress, connectDeadline, [connectDeadline](qint64 sent, qint64) {
+                if (sent > 0) connectDeadline->stop();
+            });
+            connectDeadline->start(connectMs);
+        }
         QObject::connect(reply, &QNetworkReply::finished, reply,
-                         [reply, promise, fail, timeoutMs, wholeCallMs, request, tooBig, timedOut, maxBodyBytes, spill, spillPastBytes] {
+                         [reply, promise, fail, timeoutMs, wholeCallMs, request, tooBig, timedOut, maxBodyBytes, spill, spillPastBytes,
+                          connectMs, connectTimedOut] {
             reply->deleteLater();
             if (spillPastBytes > 0) spill->take(reply, spillPastBytes);
             if (!spill->failure.isEmpty()) return fail(spill->failure);
             if (*tooBig)
                 return fail(QStringLiteral("Jawaban terlalu besar: lebih dari %1").arg(sizeText(maxBodyBytes)));
             if (*timedOut) return fail(timeoutText(wholeCallMs, request.url().host()));
+            if (*connectTimedOut) return fail(timeoutText(connectMs, request.url().host()));
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             // A connection closed, timed out or aborted after the status line cut the body off;
             // a refused redirect, by contrast, leaves the redirect itself as the answer.

@@ -34,10 +34,13 @@ namespace HttpCall {
 // the answer trickles in. abortWith: the call is aborted when that object goes (a caller that
 // shares its manager stops its own call so). spillPastBytes above 0: the body is read as it
 // arrives, and once it passes that size it goes on into a temporary file (bodyFile) instead of
-// memory; a file that cannot be written fails the call with its reason.
+// memory; a file that cannot be written fails the call with its reason. connectMs above 0:
+// the call fails with the time-out text of that limit unless the request has gone out (connect
+// and TLS handshake done) within it.
 QFuture<HttpResponse> send(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &verb,
                            const std::optional<QByteArray> &body, int timeoutMs, qint64 maxBodyBytes = 0,
-                           int wholeCallMs = 0, QObject *abortWith = nullptr, qint64 spillPastBytes = 0);
+                           int wholeCallMs = 0, QObject *abortWith = nullptr, qint64 spillPastBytes = 0,
+                           int connectMs = 0);
 // Gives an object made on this thread the thread's lifetime: parented to the application on
 // its thread, else deleted when the thread finishes (per-thread managers that keep connections).
 void keepForThread(QObject *object);

@@ -1,6 +1,7 @@
 #include "presentation/screens/image_tools/image_editor_workers.h"
 
-#include "core/utils/app_exception.h"
+#include "presentation/screens/image_tools/image_editor_model.h"
+#include "presentation/screens/image_tools/image_pixel_ops.h"
 #include "utils/image_codec.h"
 
 #include <QtConcurrent>
@@ -20,9 +21,13 @@ template <typename T> QFuture<std::optional<T>> editorWorker(QByteArray bytes, W
     });
 }
 
-// The pixel operations arrive with the operations themselves.
-std::optional<QByteArray> editorPendingBody(const QByteArray &) {
-    throw UnsupportedOperation(QStringLiteral("image operations are not built yet"));
+// Decode, change, encode as PNG; nothing decoded replies nothing.
+template <typename Change> WorkerBody<QByteArray> editorPngBody(Change change) {
+    return [change](const QByteArray &bytes) -> std::optional<QByteArray> {
+        const std::optional<QImage> image = ImageCodec::decode(bytes);
+        if (!image) return std::nullopt;
+        return encodeImage(change(*image), QStringLiteral("PNG"));
+    };
 }
 } // namespace
 
@@ -38,16 +43,20 @@ QFuture<std::optional<QImage>> parseInWorker(QByteArray bytes) {
     return runImageWorker(std::move(bytes), [](const QByteArray &b) { return ImageCodec::decode(b); });
 }
 
-QFuture<std::optional<QByteArray>> adjustInWorker(QByteArray bytes, QVariantMap) {
-    return runBytesWorker(std::move(bytes), editorPendingBody);
+QFuture<std::optional<QByteArray>> adjustInWorker(QByteArray bytes, QVariantMap adjustments) {
+    const Adjustments a = adjustmentsOf(adjustments);
+    return runBytesWorker(std::move(bytes), editorPngBody([a](const QImage &image) { return adjustColours(image, a); }));
 }
 
-QFuture<std::optional<QByteArray>> filterInWorker(QByteArray bytes, QString, QVariantMap) {
-    return runBytesWorker(std::move(bytes), editorPendingBody);
+QFuture<std::optional<QByteArray>> filterInWorker(QByteArray bytes, QString filterName, QVariantMap parameters) {
+    return runBytesWorker(std::move(bytes), editorPngBody([filterName, parameters](const QImage &image) {
+                              return applyFilter(image, filterName, parameters);
+                          }));
 }
 
-QFuture<std::optional<QByteArray>> removeBgLocalInWorker(QByteArray bytes, int) {
-    return runBytesWorker(std::move(bytes), editorPendingBody);
+QFuture<std::optional<QByteArray>> removeBgLocalInWorker(QByteArray bytes, int tolerance) {
+    return runBytesWorker(std::move(bytes),
+                          editorPngBody([tolerance](const QImage &image) { return removeBackground(image, tolerance); }));
 }
 
 } // namespace image_editor

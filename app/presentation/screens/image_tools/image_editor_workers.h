@@ -20,8 +20,7 @@ QFuture<std::optional<QByteArray>> runBytesWorker(QByteArray bytes, WorkerBody<Q
 // Decodes by content: PNG, JPEG, WebP, BMP, GIF, TIFF.
 QFuture<std::optional<QImage>> parseInWorker(QByteArray bytes);
 
-// The pixel operations' workers. Their bodies come with the operations; until then each
-// replies nothing (the operation then sets its own failure text).
+// The pixel operations' workers: decode, change, PNG; nothing when the bytes do not decode.
 QFuture<std::optional<QByteArray>> adjustInWorker(QByteArray bytes, QVariantMap adjustments);
 QFuture<std::optional<QByteArray>> filterInWorker(QByteArray bytes, QString filterName, QVariantMap parameters);
 QFuture<std::optional<QByteArray>> removeBgLocalInWorker(QByteArray bytes, int tolerance);

@@ -8,6 +8,8 @@
 #include "presentation/screens/image_tools/batch_image_resize_screen.h"
 #include "presentation/screens/image_tools/image_canvas_views.h"
 #include "presentation/screens/image_tools/image_editor_workers.h"
+#include "presentation/screens/image_tools/image_operations.h"
+#include "presentation/screens/image_tools/image_pixel_ops.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
@@ -18,6 +20,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeySequence>
+#include <QNetworkAccessManager>
 #include <QSaveFile>
 #include <QShortcut>
 #include <QTimer>
@@ -25,37 +28,6 @@
 
 using namespace image_editor;
 
-namespace image_editor {
-
-QFuture<OperationOutcome> pendingOperations(const OperationRequest &request) {
-    // Each group's operation arrives with the image operations; until then it says so.
-    static const char *const names[] = {"none",   "adjustment", "filter",  "resize",   "crop",    "rotate",
-                                        "flip",   "removeBg",   "convert", "compress", "favicon"};
-    return async::failed<OperationOutcome>(
-        UnsupportedOperation(QString::fromLatin1(names[int(request.operation)]) + QStringLiteral(" is not built yet")));
-}
-
-QFuture<OperationOutcome> outcomeOfWorker(const OperationRequest &request, QFuture<std::optional<QByteArray>> reply) {
-    const Operation operation = request.operation;
-    const Tool tool = request.tool;
-    const QString name = resultFileName(tool, request.state.fileName, request.state.formatLabel, request.state.targetFormat);
-    const QString format = resultFormat(tool, request.state.formatLabel, request.state.targetFormat);
-    const QSize fallback = request.state.sourceImage ? request.state.sourceImage->size() : QSize();
-    // Runs on the worker's thread as it ends, so the second decode never waits for another task.
-    return QFuture<std::optional<QByteArray>>(reply).then([=](std::optional<QByteArray> bytes) {
-        OperationOutcome outcome;
-        if (!bytes) {
-            outcome.failure = failureText(operation);
-            return outcome;
-        }
-        const std::optional<QImage> decoded = ImageCodec::decode(*bytes);
-        const QSize size = decoded ? decoded->size() : fallback;
-        outcome.result = ImageResult{*bytes, name, format, size.width(), size.height()};
-        return outcome;
-    });
-}
-
-} // namespace image_editor
 
 namespace {
 constexpr int kDecodeLimitMb = 512;
@@ -83,7 +55,8 @@ ImageToolsScreen::ImageToolsScreen(QWidget *parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     // Qt's reader refuses pictures above 128 MB decoded; a 50-megapixel photo needs about 200.
     if (QImageReader::allocationLimit() < kDecodeLimitMb) QImageReader::setAllocationLimit(kDecodeLimitMb);
-    m_operation = pendingOperations;
+    m_network = new QNetworkAccessManager(this);
+    m_operation = [this](const OperationRequest &request) { return runOperation(request, m_network); };
     m_decoder = [](const QByteArray &bytes) { return parseInWorker(bytes); };
 
     m_autoProcessTimer = new QTimer(this);
@@ -115,7 +88,9 @@ ImageToolsScreen::~ImageToolsScreen() {
 }
 
 void ImageToolsScreen::setOperationForTesting(OperationSeam seam) {
-    m_operation = seam ? std::move(seam) : OperationSeam(pendingOperations);
+    m_operation = seam ? std::move(seam) : OperationSeam([this](const OperationRequest &request) {
+        return runOperation(request, m_network);
+    });
 }
 
 void ImageToolsScreen::setDecoderForTesting(Decoder decoder) {
@@ -320,6 +295,35 @@ void ImageToolsScreen::resetAll() {
     refresh();
 }
 
+void ImageToolsScreen::saveFaviconsToFolder() {
+    if (m_state.favicons.isEmpty()) return;
+    const QMap<int, QByteArray> set = m_state.favicons;
+    table_tools::onSettled(
+        this, FilePicker::chooseFolder(this, AppStrings::of("img_pick_favicon_folder")),
+        [this, set](const std::optional<QString> &folder) {
+            if (!folder || folder->isEmpty()) return;
+            // One file after another; the first failure stops the save, earlier files stay.
+            auto write = [](const QString &path, const QByteArray &bytes) {
+                QSaveFile file(path);
+                if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+                    return std::optional<QString>(path + QStringLiteral(": ") + file.errorString());
+                return std::optional<QString>();
+            };
+            for (auto it = set.constBegin(); it != set.constEnd(); ++it)
+                if (auto failure = write(*folder + QLatin1Char('/') + faviconFileName(it.key()), it.value())) {
+                    FloatingMessage::show(this, QStringLiteral("❌ ") + *failure, 4000, QColor(0xEF4444));
+                    return;
+                }
+            if (auto failure = write(*folder + QStringLiteral("/favicon-snippet.html"), faviconSnippet().toUtf8())) {
+                FloatingMessage::show(this, QStringLiteral("❌ ") + *failure, 4000, QColor(0xEF4444));
+                return;
+            }
+            FloatingMessage::show(this, QStringLiteral("✅ ") + AppStrings::of("img_favicon_saved_in") + QLatin1Char(' ') + *folder,
+                                  4000, QColor(0x10B981));
+        },
+        [this](const QString &message) { table_tools::showMessage(this, message, true); });
+}
+
 void ImageToolsScreen::flattenDrawing() {
     // The drawing layer flattens pending strokes and shapes into the picture; until it lands
     // there is nothing pending to flatten.
@@ -339,7 +343,9 @@ void ImageToolsScreen::process() {
         refresh();
         return;
     }
-    m_state.processingMessage = statusText(operation, m_state.currentTool);
+    m_state.processingMessage = operation == Operation::removeBg && !m_state.bgLocal
+                                    ? AppStrings::of("img_processing_remove_bg_api")
+                                    : statusText(operation, m_state.currentTool);
     refresh();
     QFuture<EditorSettled> settled;
     try {
@@ -365,11 +371,15 @@ void ImageToolsScreen::process() {
                 // A finished crop: the source is replaced and the tool goes back to select.
                 m_state.sourceBytes = *s.outcome.newSourceBytes;
                 m_state.sourceImage = *s.outcome.newSourceImage;
+                if (s.outcome.newFormatLabel) m_state.formatLabel = *s.outcome.newFormatLabel;
                 m_state.result.reset();
                 setSizeFields(m_state, s.outcome.newSourceImage->size());
+                m_state.cropLeft = m_state.cropTop = 0.0;
+                m_state.cropRight = m_state.cropBottom = 1.0;
                 pushHistory(m_state);
                 m_state.currentTool = Tool::select;
                 m_editsPending = true;
+                FloatingMessage::show(this, QStringLiteral("✅ ") + AppStrings::of("img_crop_applied"), 2000, QColor(0x10B981));
             } else if (!s.outcome.favicons.isEmpty()) {
                 m_state.favicons = s.outcome.favicons;
             } else if (s.outcome.result) {

@@ -5,8 +5,7 @@
 // State lives in one EditorState changed on the GUI thread, each change followed by
 // refresh(). Decoding and pixel work run in pool tasks (image_editor_workers); each reply is
 // applied only if the screen still exists, since the screen is the context of every
-// continuation. Processing goes through one operation seam; the default one, until the image
-// operations land, fails every operation with UnsupportedOperation.
+// continuation. Processing goes through one operation seam (image_operations by default).
 #include <QFuture>
 #include <QImage>
 #include <QPointer>
@@ -14,9 +13,11 @@
 #include <functional>
 
 #include "presentation/screens/image_tools/image_editor_model.h"
+#include "presentation/screens/image_tools/image_operations.h"
 #include "presentation/widgets/unsaved_changes.h"
 
 class QHBoxLayout;
+class QNetworkAccessManager;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -27,29 +28,6 @@ class ImagePictureView;
 class ImageFittedView;
 
 namespace image_editor {
-
-// What an operation gets: its kind and a copy of the state at the press of Process.
-struct OperationRequest {
-    Operation operation = Operation::none;
-    Tool tool = Tool::select;
-    EditorState state;
-};
-// What it leaves: a result, its own failure text, a new source (crop) or favicons.
-struct OperationOutcome {
-    std::optional<ImageResult> result;
-    std::optional<QString> failure;
-    std::optional<QByteArray> newSourceBytes;
-    std::optional<QImage> newSourceImage;
-    QMap<int, QByteArray> favicons;
-};
-using OperationSeam = std::function<QFuture<OperationOutcome>(const OperationRequest &)>;
-// The seam until the operations land: every operation fails with UnsupportedOperation.
-QFuture<OperationOutcome> pendingOperations(const OperationRequest &request);
-
-// The common tail of the worker operations: nothing from the worker sets the operation's own
-// failure text; bytes become the result, sized by decoding them once more (the source's size
-// when that fails).
-QFuture<OperationOutcome> outcomeOfWorker(const OperationRequest &request, QFuture<std::optional<QByteArray>> reply);
 
 // One menu entry; an entry without an action is disabled.
 struct MenuItem {
@@ -102,6 +80,8 @@ public:
     void zoomFit();
     void openBatchResize();
     void openAppIcons();
+    // Writes the favicon set and its snippet into a folder the user picks.
+    void saveFaviconsToFolder();
     // Pending drawings are flattened by the drawing layer; until then this does nothing.
     void flattenDrawing();
     // Back and close: asks about pending work first.
@@ -144,6 +124,18 @@ private:
     QWidget *buildHistoryPanel();
     QWidget *buildResultPreview();
     QWidget *buildToolSettings();
+    QWidget *buildFaviconGrid();
+    QWidget *adjSlider(const QString &label, std::function<void(double)> change, std::function<QString(double)> valueText,
+                       double value, double minimum, double maximum, bool autoProcess = true);
+    QWidget *chipToggle(const QString &label, const QString &icon, bool selected, std::function<void()> tap);
+    // A small information chip, without an action (the drawing tools' sections use it).
+    QWidget *chip(const QString &text);
+    QWidget *propInput(QString *text, const QString &hint, bool enabled = true, bool obscure = false);
+    QWidget *settingsResize();
+    QWidget *settingsRotate();
+    QWidget *settingsConvert();
+    QWidget *settingsCompress();
+    QWidget *settingsRemoveBg();
     QPushButton *menuButton(const QString &title, image_editor::Menu menu);
     QPushButton *toolbarButton(const QString &icon, const QString &label, std::optional<image_editor::Tool> tool,
                                std::function<void()> action);
@@ -187,6 +179,9 @@ private:
     QLabel *m_progressText = nullptr;
     class BusySpinner *m_progressSpinner = nullptr;
     QWidget *m_errorView = nullptr;
+    QWidget *m_faviconView = nullptr;
+    QVBoxLayout *m_faviconLayout = nullptr;
+    QNetworkAccessManager *m_network = nullptr;
     QLabel *m_errorText = nullptr;
     QWidget *m_panelLine = nullptr;
     QWidget *m_panel = nullptr;

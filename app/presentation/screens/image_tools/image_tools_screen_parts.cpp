@@ -225,6 +225,12 @@ void ImageToolsScreen::buildStaticParts() {
     m_canvas->addWidget(m_progressView);
     m_errorView = buildErrorView();
     m_canvas->addWidget(m_errorView);
+    m_faviconView = new QWidget;
+    m_faviconView->setObjectName("imgFaviconView");
+    m_faviconLayout = new QVBoxLayout(m_faviconView);
+    m_faviconLayout->setContentsMargins(0, 0, 0, 0);
+    m_faviconLayout->setSpacing(0);
+    m_canvas->addWidget(m_faviconView);
     main->addWidget(m_canvas, 1);
 
     m_panelLine = Kit::divider(this, QColor(0xE2E8F0), Qt::Vertical);
@@ -676,8 +682,7 @@ void ImageToolsScreen::refreshCanvas() {
         return;
     }
     const bool drawing = isDrawingTool(s.currentTool);
-    // Crop shows the picture view until the cropper arrives, and keeps it during a run; the
-    // favicon grid arrives with the favicon operation.
+    // Crop shows the picture view until the cropper arrives, and keeps it during a run.
     if (s.currentTool != Tool::crop && s.processing) {
         m_progressSpinner->setColor(toolColor(s.currentTool));
         m_progressText->setText(s.processingMessage);
@@ -687,6 +692,12 @@ void ImageToolsScreen::refreshCanvas() {
     if (s.currentTool != Tool::crop && s.error) {
         m_errorText->setText(*s.error);
         m_canvas->setCurrentWidget(m_errorView);
+        return;
+    }
+    if (s.currentTool == Tool::favicon && !s.favicons.isEmpty()) {
+        Kit::clearLayout(m_faviconLayout);
+        m_faviconLayout->addWidget(buildFaviconGrid());
+        m_canvas->setCurrentWidget(m_faviconView);
         return;
     }
     const QImage *decoded = s.result ? nullptr : &*s.sourceImage;
@@ -702,13 +713,6 @@ void ImageToolsScreen::refreshCanvas() {
 }
 
 // ---- properties panel ----
-
-QWidget *ImageToolsScreen::buildToolSettings() {
-    // Each tool's settings arrive with the image operations; until then the select hint.
-    auto *hint = Kit::paragraph(AppStrings::of("img_select_tool_to_start"), AppTheme::colors().onSurfaceVariant, 12);
-    hint->setObjectName("imgToolSettings");
-    return hint;
-}
 
 QWidget *ImageToolsScreen::buildHistoryPanel() {
     const auto &c = AppTheme::colors();

@@ -450,7 +450,9 @@ TEST_F(EditorFixture, ProcessingOutcomes) {
          QStringLiteral("Error: bad kernel"), {}},
         {"throws at once", [](const OperationRequest &) -> QFuture<OperationOutcome> { throw AppException("refused"); },
          QStringLiteral("Error: refused"), {}},
-        {"not built", pendingOperations, QStringLiteral("Error: Unsupported operation: filter is not built yet"), {}},
+        {"unsupported",
+         [](const OperationRequest &) { return async::failed<OperationOutcome>(UnsupportedOperation("filter on this picture")); },
+         QStringLiteral("Error: Unsupported operation: filter on this picture"), {}},
         {"worker replies nothing",
          [](const OperationRequest &r) {
              return outcomeOfWorker(r, runBytesWorker(*r.state.sourceBytes, [](const QByteArray &) -> std::optional<QByteArray> {
