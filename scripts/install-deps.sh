@@ -101,7 +101,8 @@ BENCH_PACKAGES=(
   wrk
   python3-pygments
   universal-ctags
-  # the terminal benchmarks' peer (live under Xvfb) and the local terminal benchmark's timer
+  # the terminal benchmarks' peer (live under Xvfb) and the local terminal and vibe session
+  # benchmarks' timer
   xterm xfonts-base hyperfine
   # the REST client and uptime watch benchmarks' server
   nginx
@@ -119,7 +120,7 @@ BENCH_PACKAGES=(
   sqlite3-tools
   # the remote desktop benchmark's peer
   vncsnapshot
-  # the reverse tunnel benchmark's load: bulk bytes and short HTTP requests
+  # the reverse tunnel and vibe session benchmarks' load: bulk bytes and short HTTP requests
   iperf3 hey
   # the system monitor benchmark's peers (top, vmstat)
   procps

@@ -106,6 +106,8 @@ _DashboardTileView::_DashboardTileView(DbiWorksheet worksheet, std::optional<Con
     (void)_run();
 }
 
+DbiChartView *_DashboardTileView::chartView() const { return m_chart.data(); }
+
 _DashboardTileView::~_DashboardTileView() {
     m_hold->alive = false;
     if (m_hold->lease) m_hold->pool->release(*std::exchange(m_hold->lease, std::nullopt));

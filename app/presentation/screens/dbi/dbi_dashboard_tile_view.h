@@ -59,7 +59,7 @@ public:
     std::shared_ptr<BaseSession> session() const;
     std::optional<QString> heldProfileId() const;
     int runsStarted() const { return m_runsStarted; }
-    DbiChartView *chartView() const { return m_chart.data(); }
+    DbiChartView *chartView() const; // out of line: QPointer needs the complete type
 
 Q_SIGNALS:
     // A run has ended and its outcome is drawn.
