@@ -296,7 +296,8 @@ void measureMs(benchmark::State &state, std::map<std::string, double> &results, 
 // Alternated rounds: each iteration of `state` is one round that runs every side once, the
 // order turning each round (a, b, c; b, c, a; ...), so the machine's drift falls on all sides
 // alike. A side returns its milliseconds, or a negative value when it failed. The first round
-// warms the caches and is not kept.
+// warms the caches and is not kept, unless `warmed` says earlier work already warmed them (for a
+// side so slow that it can only afford a round or two).
 struct Alternation {
     std::map<std::string, std::vector<double>> times;
     double medianOf(const std::string &side) const {
@@ -315,7 +316,7 @@ struct Alternation {
     size_t rounds() const { return times.empty() ? 0 : times.begin()->second.size(); }
 };
 inline void alternate(benchmark::State &state, Alternation &out,
-                      const std::vector<std::pair<std::string, std::function<double()>>> &sides) {
+                      const std::vector<std::pair<std::string, std::function<double()>>> &sides, bool warmed = false) {
     size_t round = 0;
     for (auto _ : state) {
         for (size_t k = 0; k < sides.size(); ++k) {
@@ -325,7 +326,7 @@ inline void alternate(benchmark::State &state, Alternation &out,
                 state.SkipWithError(("a run of " + name + " failed").c_str());
                 return;
             }
-            if (round > 0) out.times[name].push_back(ms);
+            if (round > 0 || warmed) out.times[name].push_back(ms);
         }
         ++round;
     }

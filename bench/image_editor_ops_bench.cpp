@@ -6,8 +6,10 @@
 //   removebg  a 12-megapixel picture (4000×3000) on white, tolerance 50, the four corners:
 //             `convert` flood fills from the corners with a matching -fuzz
 // The sides alternate round by round, all warm (the first round is not kept). Prints the
-// medians and the median ratios.
-//   image_editor_ops_bench [--rounds=R] [google benchmark flags]
+// medians and the median ratios. `convert -gaussian-blur` applies the full 21×21 kernel and takes
+// minutes on this picture, so it has its own pairing with ours, run last, once everything is warm,
+// for --slow-rounds rounds (default 1), every one kept.
+//   image_editor_ops_bench [--rounds=R] [--slow-rounds=S] [google benchmark flags]
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <random>
+#include <tuple>
 
 #include "bench_support.h"
 #include "presentation/screens/image_tools/image_editor_model.h"
@@ -29,7 +32,7 @@ namespace {
 QTemporaryDir *g_dir = nullptr;
 QString g_photo;   // 24 MP
 QString g_subject; // 12 MP on white
-bench_support::Alternation g_blur, g_resize, g_removebg;
+bench_support::Alternation g_blur, g_blurConvert, g_resize, g_removebg;
 
 QByteArray opsBenchRead(const QString &path) {
     QFile f(path);
@@ -80,19 +83,30 @@ double opsBenchPeer(const QString &program, const QStringList &args) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+double opsBenchOursBlur() {
+    return opsBenchOurs(g_photo, [](const QByteArray &b) { return image_editor::filterInWorker(b, "blur", {{"radius", 10}}).result(); });
+}
+
+const QString &opsBenchSigma() {
+    static const QString sigma = QString::number(20.0 / 3.0, 'f', 3);
+    return sigma;
+}
+
 void BM_Blur(benchmark::State &state) {
     const QString out = g_dir->filePath("peer.png");
-    const QString sigma = QString::number(20.0 / 3.0, 'f', 3);
     bench_support::alternate(
         state, g_blur,
-        {{"ours",
-          [] {
-              return opsBenchOurs(g_photo, [](const QByteArray &b) {
-                  return image_editor::filterInWorker(b, "blur", {{"radius", 10}}).result();
-              });
-          }},
-         {"vips", [&] { return opsBenchPeer("vips", {"gaussblur", g_photo, out, sigma, "--min-ampl", "0.32"}); }},
-         {"convert", [&] { return opsBenchPeer("convert", {g_photo, "-gaussian-blur", "21x" + sigma, out}); }}});
+        {{"ours", opsBenchOursBlur},
+         {"vips", [&] { return opsBenchPeer("vips", {"gaussblur", g_photo, out, opsBenchSigma(), "--min-ampl", "0.32"}); }}});
+}
+
+void BM_BlurConvert(benchmark::State &state) {
+    const QString out = g_dir->filePath("peer.png");
+    bench_support::alternate(
+        state, g_blurConvert,
+        {{"ours", opsBenchOursBlur},
+         {"convert", [&] { return opsBenchPeer("convert", {g_photo, "-gaussian-blur", "21x" + opsBenchSigma(), out}); }}},
+        /*warmed=*/true);
 }
 
 void BM_Resize(benchmark::State &state) {
@@ -131,6 +145,7 @@ void BM_RemoveBg(benchmark::State &state) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const int rounds = bench_support::intFlag(argc, argv, "rounds", 5);
+    const int slowRounds = bench_support::intFlag(argc, argv, "slow-rounds", 1);
     QTemporaryDir dir;
     g_dir = &dir;
     g_photo = dir.filePath("photo.png");
@@ -142,16 +157,21 @@ int main(int argc, char **argv) {
         if (!g.open(QIODevice::WriteOnly) || g.write(ImageCodec::encodePng(opsBenchSubject(4000, 3000))) < 0) qFatal("cannot write");
     }
     using Body = void (*)(benchmark::State &);
-    const std::pair<const char *, Body> benches[] = {
-        {"image_editor/blur_r10_24mp", BM_Blur}, {"image_editor/resize_50pct_24mp", BM_Resize}, {"image_editor/removebg_12mp", BM_RemoveBg}};
-    for (const auto &[name, fn] : benches)
-        benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(rounds);
+    // The slow ImageMagick blur comes last, so the picture, both programs and ours are warm.
+    const std::tuple<const char *, Body, int> benches[] = {{"image_editor/blur_r10_24mp", BM_Blur, rounds},
+                                                           {"image_editor/resize_50pct_24mp", BM_Resize, rounds},
+                                                           {"image_editor/removebg_12mp", BM_RemoveBg, rounds},
+                                                           {"image_editor/blur_r10_24mp_convert", BM_BlurConvert, slowRounds}};
+    for (const auto &[name, fn, n] : benches)
+        if (n > 0) benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(n);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("\nPNG file in, PNG file out, %zu warm rounds kept\n", g_blur.rounds());
     bench_support::printAlternated(g_blur, "blur ours / vips", "ours", "vips");
-    bench_support::printAlternated(g_blur, "blur ours / convert", "ours", "convert");
+    std::printf("  (the ImageMagick blur below: %zu round(s) only, each one taking minutes, taken warm after the rest)\n",
+                g_blurConvert.rounds());
+    bench_support::printAlternated(g_blurConvert, "blur ours / convert", "ours", "convert");
     bench_support::printAlternated(g_resize, "resize ours / vips", "ours", "vips");
     bench_support::printAlternated(g_resize, "resize ours / convert", "ours", "convert");
     bench_support::printAlternated(g_removebg, "removebg ours / convert", "ours", "convert");
