@@ -1,8 +1,10 @@
 // The hash generator's digests and the encoder's Base64 against coreutils, on the same bytes in
 // one run, all warm (the first round warms and is not kept), sides alternated round by round.
-// Per-operation costs: ours is the screen's own path from the text in memory (UTF-8 conversion
-// and digest, or conversion and Base64); coreutils' is its whole run on the bytes as a file (its standard input) minus
-// its run on an empty input (start-up), both in the same round.
+// Per-operation costs. coreutils' is its whole run on the bytes as a file (its standard input)
+// minus its run on an empty input (start-up), both in the same round. Ours is timed twice:
+// "bytes" does the work the program does (bytes in, digest or Base64 out), which is the
+// comparison; "text" is the screen's whole path from the text in memory, its UTF-16 to UTF-8
+// conversions included, which coreutils never does, so its line is for reading only.
 // - the four digests of a 256 MB text against md5sum, sha1sum, sha256sum and sha512sum;
 // - Base64 encode and decode of 64 MB against base64 -w0 and base64 -d.
 #include <QElapsedTimer>
@@ -49,18 +51,27 @@ void BM_Digest(benchmark::State &state) {
     if (program.isEmpty()) return state.SkipWithError("coreutils is missing");
     const QString &text = codecText(256LL * 1024 * 1024);
     static const QString file = codecFile(QStringLiteral("text256"), text.toUtf8());
+    static const QByteArray bytes = text.toUtf8();
     bench_support::Alternation alt;
     bench_support::alternate(state, alt,
-                             {{"ours",
+                             {{"bytes",
                                [&] {
                                    QElapsedTimer t;
                                    t.start();
-                                   const QByteArray bytes = text.toUtf8();
                                    benchmark::DoNotOptimize(Digests::hexDigest(Digests::Kind(k), bytes));
                                    return codecMsSince(t);
                                }},
+                              {"text",
+                               [&] {
+                                   QElapsedTimer t;
+                                   t.start();
+                                   benchmark::DoNotOptimize(Digests::hexDigest(Digests::Kind(k), text.toUtf8()));
+                                   return codecMsSince(t);
+                               }},
                               {"peer", [&] { return bench_support::peerWorkMs(program, {}, file, codecEmpty(), {}); }}});
-    bench_support::printAlternated(alt, std::string("256 MB digest vs ") + programs[k], "ours", "peer");
+    const std::string label = std::string("256 MB digest vs ") + programs[k];
+    bench_support::printAlternated(alt, label, "bytes", "peer");
+    bench_support::printAlternated(alt, label + " (text, for reading)", "text", "peer");
 }
 
 void BM_Base64(benchmark::State &state) {
@@ -68,14 +79,25 @@ void BM_Base64(benchmark::State &state) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("base64"));
     if (program.isEmpty()) return state.SkipWithError("coreutils is missing");
     const QString &text = codecText(64LL * 1024 * 1024);
-    static const QString plain = codecFile(QStringLiteral("text64"), text.toUtf8());
+    static const QByteArray plainBytes = text.toUtf8();
+    static const QString plain = codecFile(QStringLiteral("text64"), plainBytes);
     static const QString encoded = Encoders::base64Encode(text);
-    static const QString encodedFile = codecFile(QStringLiteral("text64.b64"), encoded.toLatin1());
+    static const QByteArray encodedBytes = encoded.toLatin1();
+    static const QString encodedFile = codecFile(QStringLiteral("text64.b64"), encodedBytes);
     const QString out = bench_support::scratchDir().filePath(QStringLiteral("out"));
     bench_support::Alternation alt;
     bench_support::alternate(
         state, alt,
-        {{"ours",
+        {{"bytes",
+          [&] {
+              QElapsedTimer t;
+              t.start();
+              QString error;
+              if (decode) benchmark::DoNotOptimize(Encoders::bytesOfBase64(encodedBytes, &error));
+              else benchmark::DoNotOptimize(Encoders::base64OfBytes(plainBytes));
+              return codecMsSince(t);
+          }},
+         {"text",
           [&] {
               QElapsedTimer t;
               t.start();
@@ -87,8 +109,9 @@ void BM_Base64(benchmark::State &state) {
               return decode ? bench_support::peerWorkMs(program, {QStringLiteral("-d")}, encodedFile, codecEmpty(), out)
                             : bench_support::peerWorkMs(program, {QStringLiteral("-w0")}, plain, codecEmpty(), out);
           }}});
-    bench_support::printAlternated(alt, decode ? "64 MB Base64 decode vs base64 -d" : "64 MB Base64 encode vs base64 -w0", "ours",
-                                   "peer");
+    const std::string label = decode ? "64 MB Base64 decode vs base64 -d" : "64 MB Base64 encode vs base64 -w0";
+    bench_support::printAlternated(alt, label, "bytes", "peer");
+    bench_support::printAlternated(alt, label + " (text, for reading)", "text", "peer");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "domain/services/quick_utils/encoders.h"
 
 #include <QDateTime>
+#include <algorithm>
+#include <array>
 
 #include "core/l10n/app_strings.h"
 #include "core/utils/utf8.h"
@@ -12,35 +14,90 @@ namespace {
 
 // UTF-8 of a text with each unpaired surrogate as U+FFFD (Qt would write "?").
 QByteArray encUtf8(const QString &text) {
-    QByteArray out;
-    out.reserve(text.size() * 3);
     const qsizetype n = text.size();
+    QByteArray out(n * 3, Qt::Uninitialized); // never more than three bytes per UTF-16 unit
+    uchar *d = reinterpret_cast<uchar *>(out.data());
+    const char16_t *s = QStringView(text).utf16();
     for (qsizetype i = 0; i < n; ++i) {
-        char32_t cp = text[i].unicode();
-        if (QChar::isHighSurrogate(cp) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            cp = QChar::surrogateToUcs4(char16_t(cp), text[i + 1].unicode());
+        char32_t cp = s[i];
+        if (cp < 0x80) {
+            *d++ = uchar(cp);
+            continue;
+        }
+        if (QChar::isHighSurrogate(cp) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+            cp = QChar::surrogateToUcs4(char16_t(cp), s[i + 1]);
             ++i;
         } else if (QChar::isSurrogate(cp)) {
             cp = 0xFFFD;
         }
-        if (cp < 0x80) {
-            out.append(char(cp));
-        } else if (cp < 0x800) {
-            out.append(char(0xC0 | (cp >> 6)));
-            out.append(char(0x80 | (cp & 0x3F)));
+        if (cp < 0x800) {
+            *d++ = uchar(0xC0 | (cp >> 6));
+            *d++ = uchar(0x80 | (cp & 0x3F));
         } else if (cp < 0x10000) {
-            out.append(char(0xE0 | (cp >> 12)));
-            out.append(char(0x80 | ((cp >> 6) & 0x3F)));
-            out.append(char(0x80 | (cp & 0x3F)));
+            *d++ = uchar(0xE0 | (cp >> 12));
+            *d++ = uchar(0x80 | ((cp >> 6) & 0x3F));
+            *d++ = uchar(0x80 | (cp & 0x3F));
         } else {
-            out.append(char(0xF0 | (cp >> 18)));
-            out.append(char(0x80 | ((cp >> 12) & 0x3F)));
-            out.append(char(0x80 | ((cp >> 6) & 0x3F)));
-            out.append(char(0x80 | (cp & 0x3F)));
+            *d++ = uchar(0xF0 | (cp >> 18));
+            *d++ = uchar(0x80 | ((cp >> 12) & 0x3F));
+            *d++ = uchar(0x80 | ((cp >> 6) & 0x3F));
+            *d++ = uchar(0x80 | (cp & 0x3F));
         }
     }
+    out.truncate(d - reinterpret_cast<uchar *>(out.data()));
     return out;
 }
+
+// UTF-8 length of a text without surrogates, or -1 when it holds one (whose bytes depend on
+// its pairing). One pass the compiler can vectorise.
+qsizetype encUtf8LengthNoSurrogates(const char16_t *s, qsizetype n) {
+    qsizetype bytes = n;
+    qsizetype surrogates = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        bytes += (c >= 0x80) + (c >= 0x800);
+        surrogates += (c & 0xF800) == 0xD800;
+    }
+    return surrogates ? -1 : bytes;
+}
+
+constexpr char kEncAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The two characters of every 12-bit value, so three bytes take two look-ups.
+const std::array<std::array<char, 2>, 4096> &encPairs() {
+    static const auto table = [] {
+        std::array<std::array<char, 2>, 4096> t{};
+        for (int v = 0; v < 4096; ++v) t[size_t(v)] = {kEncAlphabet[v >> 6], kEncAlphabet[v & 63]};
+        return t;
+    }();
+    return table;
+}
+
+// Padded Base64 of n bytes written at d (room for 4 * ceil(n / 3)); where it ends.
+template <typename C> C *encBase64Into(C *d, const uchar *s, qsizetype n) {
+    const auto &pairs = encPairs();
+    qsizetype i = 0;
+    for (; i + 3 <= n; i += 3, d += 4) {
+        const quint32 v = quint32(s[i]) << 16 | quint32(s[i + 1]) << 8 | s[i + 2];
+        const auto &hi = pairs[v >> 12];
+        const auto &lo = pairs[v & 0xFFF];
+        d[0] = C(hi[0]);
+        d[1] = C(hi[1]);
+        d[2] = C(lo[0]);
+        d[3] = C(lo[1]);
+    }
+    if (i < n) {
+        const quint32 v = quint32(s[i]) << 16 | (i + 1 < n ? quint32(s[i + 1]) << 8 : 0);
+        d[0] = C(kEncAlphabet[v >> 18]);
+        d[1] = C(kEncAlphabet[(v >> 12) & 63]);
+        d[2] = i + 1 < n ? C(kEncAlphabet[(v >> 6) & 63]) : C('=');
+        d[3] = C('=');
+        d += 4;
+    }
+    return d;
+}
+
+constexpr qsizetype encBase64Length(qsizetype bytes) { return (bytes + 2) / 3 * 4; }
 
 int encSextet(char16_t c) {
     if (c >= u'A' && c <= u'Z') return c - u'A';
@@ -51,24 +108,51 @@ int encSextet(char16_t c) {
     return -1;
 }
 
-// Strict reading of padded Base64 (either alphabet); the error names the fault and where.
-std::optional<QByteArray> encDecodePadded(QStringView t, QString *error) {
-    if (t.size() % 4 != 0) {
-        *error = tr_("qu_b64_err_length").arg(t.size());
-        return std::nullopt;
+// Each byte's sextet shifted to its place in a group of four characters; kEncBad marks what
+// is outside both alphabets (and "=", which the groups before the last never hold).
+constexpr quint32 kEncBad = 0x01000000;
+const std::array<std::array<quint32, 256>, 4> &encDecodeTables() {
+    static const auto tables = [] {
+        std::array<std::array<quint32, 256>, 4> t{};
+        for (int c = 0; c < 256; ++c) {
+            const int v = encSextet(char16_t(c));
+            for (int k = 0; k < 4; ++k) t[size_t(k)][size_t(c)] = v < 0 ? kEncBad : quint32(v) << (18 - 6 * k);
+        }
+        return t;
+    }();
+    return tables;
+}
+
+// The n characters at s (a multiple of four, no padding) decoded at d; false at the first
+// character that is not in the alphabet, which the strict reader then names.
+template <typename C> bool encDecodeFast(const C *s, qsizetype n, uchar *d) {
+    const auto &t = encDecodeTables();
+    for (qsizetype i = 0; i < n; i += 4, d += 3) {
+        const auto a = s[i], b = s[i + 1], c = s[i + 2], e = s[i + 3];
+        if constexpr (sizeof(C) > 1)
+            if ((a | b | c | e) > 0xFF) return false;
+        const quint32 v = t[0][uchar(a)] | t[1][uchar(b)] | t[2][uchar(c)] | t[3][uchar(e)];
+        if (v & kEncBad) return false;
+        d[0] = uchar(v >> 16);
+        d[1] = uchar(v >> 8);
+        d[2] = uchar(v);
     }
-    QByteArray out;
-    out.reserve(t.size() / 4 * 3);
-    for (qsizetype i = 0; i < t.size(); i += 4) {
+    return true;
+}
+
+// Strict reading of the groups of padded Base64 (either alphabet) from `from` on, appended to
+// out; the error names the fault and where.
+template <typename C> bool encDecodeGroups(const C *t, qsizetype n, qsizetype from, QByteArray &out, QString *error) {
+    for (qsizetype i = from; i < n; i += 4) {
         int v[4];
         int pads = 0;
         for (int k = 0; k < 4; ++k) {
-            const char16_t c = t[i + k].unicode();
+            const char16_t c = t[i + k];
             if (c == u'=') {
                 // Padding only in the last group, as its last one or two characters.
-                if (i + 4 != t.size() || k < 2 || (k == 2 && t[i + 3].unicode() != u'=')) {
+                if (i + 4 != n || k < 2 || (k == 2 && t[i + 3] != C('='))) {
                     *error = tr_("qu_b64_err_padding").arg(i + k + 1);
-                    return std::nullopt;
+                    return false;
                 }
                 v[k] = 0;
                 ++pads;
@@ -77,7 +161,7 @@ std::optional<QByteArray> encDecodePadded(QStringView t, QString *error) {
             v[k] = encSextet(c);
             if (v[k] < 0) {
                 *error = tr_("qu_b64_err_char").arg(i + k + 1);
-                return std::nullopt;
+                return false;
             }
         }
         const quint32 bits = quint32(v[0]) << 18 | quint32(v[1]) << 12 | quint32(v[2]) << 6 | quint32(v[3]);
@@ -85,6 +169,21 @@ std::optional<QByteArray> encDecodePadded(QStringView t, QString *error) {
         if (pads < 2) out.append(char(bits >> 8 & 0xFF));
         if (pads < 1) out.append(char(bits & 0xFF));
     }
+    return true;
+}
+
+// Padded Base64 read strictly: every group but the last through the fast table (the strict
+// reader names the fault when one fails), the last, which may hold padding, by the strict one.
+template <typename C> std::optional<QByteArray> encDecodePadded(const C *s, qsizetype n, QString *error) {
+    if (n % 4 != 0) {
+        *error = tr_("qu_b64_err_length").arg(n);
+        return std::nullopt;
+    }
+    const qsizetype body = n == 0 ? 0 : n - 4;
+    QByteArray out(n / 4 * 3, Qt::Uninitialized);
+    const bool fast = encDecodeFast(s, body, reinterpret_cast<uchar *>(out.data()));
+    out.truncate(fast ? body / 4 * 3 : 0);
+    if (!encDecodeGroups(s, n, fast ? body : 0, out, error)) return std::nullopt;
     return out;
 }
 
@@ -140,10 +239,49 @@ void encSetMember(JsonText::Value &object, const QString &name, JsonText::Value 
 
 } // namespace
 
-QString base64Encode(const QString &input) { return QString::fromLatin1(encUtf8(input).toBase64()); }
+QString base64Encode(const QString &input) {
+    const char16_t *s = QStringView(input).utf16();
+    const qsizetype n = input.size();
+    const qsizetype bytes = encUtf8LengthNoSurrogates(s, n);
+    if (bytes < 0) {
+        const QByteArray utf8 = encUtf8(input);
+        QString out(encBase64Length(utf8.size()), Qt::Uninitialized);
+        encBase64Into(reinterpret_cast<char16_t *>(out.data()), reinterpret_cast<const uchar *>(utf8.constData()),
+                      utf8.size());
+        return out;
+    }
+    // No surrogates: the UTF-8 is what toUtf8 writes, made a cache-sized piece at a time and
+    // encoded straight on, with the bytes short of a group carried to the next piece.
+    QString out(encBase64Length(bytes), Qt::Uninitialized);
+    char16_t *d = reinterpret_cast<char16_t *>(out.data());
+    constexpr qsizetype kPiece = 8192;
+    uchar buffer[2 + 3 * kPiece];
+    qsizetype carried = 0;
+    for (qsizetype i = 0; i < n; i += kPiece) {
+        const qsizetype m = std::min(kPiece, n - i);
+        const qsizetype have = utf8::encodeInto(buffer + carried, QStringView(s + i, m)) - buffer;
+        const qsizetype whole = have / 3 * 3;
+        d = encBase64Into(d, buffer, whole);
+        carried = have - whole;
+        for (qsizetype k = 0; k < carried; ++k) buffer[k] = buffer[whole + k];
+    }
+    encBase64Into(d, buffer, carried);
+    return out;
+}
+
+QByteArray base64OfBytes(QByteArrayView bytes) {
+    QByteArray out(encBase64Length(bytes.size()), Qt::Uninitialized);
+    encBase64Into(out.data(), reinterpret_cast<const uchar *>(bytes.data()), bytes.size());
+    return out;
+}
 
 std::optional<QByteArray> base64Bytes(const QString &input, QString *error) {
-    return encDecodePadded(QStringView(input).trimmed(), error);
+    const QStringView t = QStringView(input).trimmed();
+    return encDecodePadded(t.utf16(), t.size(), error);
+}
+
+std::optional<QByteArray> bytesOfBase64(QByteArrayView ascii, QString *error) {
+    return encDecodePadded(reinterpret_cast<const uchar *>(ascii.data()), ascii.size(), error);
 }
 
 Decoded base64Decode(const QString &input) {
@@ -210,7 +348,7 @@ Decoded base64UrlPart(const QString &part) {
         break;
     }
     QString error;
-    const std::optional<QByteArray> bytes = encDecodePadded(t, &error);
+    const std::optional<QByteArray> bytes = encDecodePadded(QStringView(t).utf16(), t.size(), &error);
     if (!bytes) return {std::nullopt, error};
     bool valid = false;
     QString text = utf8::toText(*bytes, &valid);

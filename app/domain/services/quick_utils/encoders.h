@@ -3,6 +3,7 @@
 // both ways, and the JWT reader with the viewer's "_local" times. Decoders answer the text or
 // the error line the screen shows.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -22,6 +23,10 @@ QString base64Encode(const QString &input);
 std::optional<QByteArray> base64Bytes(const QString &input, QString *error);
 // base64Bytes read as UTF-8, what is not UTF-8 as U+FFFD.
 Decoded base64Decode(const QString &input);
+// The same two on bytes, for comparing with byte tools: Base64 of the bytes as they are, and
+// the bytes of untrimmed Base64 held as ASCII bytes.
+QByteArray base64OfBytes(QByteArrayView bytes);
+std::optional<QByteArray> bytesOfBase64(QByteArrayView ascii, QString *error);
 
 // encodeURI: letters, digits and !#$&'()*+,-./:;=?@_~ stay; everything else as upper-case
 // escapes of its UTF-8 bytes; an unpaired surrogate as the bytes of U+FFFD.

@@ -307,6 +307,7 @@ void QuickUtilsScreen::showTool(QuickTool tool) {
     finishFade();
     m_selected = tool;
     for (QuickToolEntry *e : m_entries) e->setSelected(e->tool() == tool);
+    scheduleReveal();
     m_leaving = m_current;
     m_current = buildContent(tool);
     m_current->setParent(m_contentHost);
@@ -348,6 +349,7 @@ void QuickUtilsScreen::applyLayout() {
         delete item;
     }
     m_entries.clear();
+    m_bar = nullptr;
     const bool dark = AppTheme::isDark();
     const QColor barColour = hubBarColour(dark);
     auto makeList = [&](bool bottom) {
@@ -387,7 +389,11 @@ void QuickUtilsScreen::applyLayout() {
         m_body->setDirection(QBoxLayout::TopToBottom);
         m_body->addWidget(m_contentHost, 1);
         m_body->addWidget(Kit::divider(nullptr, AppTheme::colors().outlineVariant, Qt::Horizontal));
-        m_body->addWidget(makeList(true));
+        m_bar = makeList(true);
+        // The bar gets its width once laid out; the chosen tool is brought into view then.
+        m_bar->viewport()->installEventFilter(this);
+        m_body->addWidget(m_bar);
+        scheduleReveal();
     } else {
         m_body->setDirection(QBoxLayout::LeftToRight);
         m_body->addWidget(makeList(false));
@@ -398,8 +404,21 @@ void QuickUtilsScreen::applyLayout() {
     m_laidOut = true;
 }
 
+void QuickUtilsScreen::scheduleReveal() {
+    // Queued: the entries' new fonts and the bar's width are laid out first.
+    if (m_bar) QMetaObject::invokeMethod(this, &QuickUtilsScreen::revealSelected, Qt::QueuedConnection);
+}
+
+void QuickUtilsScreen::revealSelected() {
+    if (!m_bar || !m_bar->widget()) return;
+    if (QLayout *list = m_bar->widget()->layout()) list->activate();
+    for (QuickToolEntry *e : std::as_const(m_entries))
+        if (e->tool() == m_selected) m_bar->ensureWidgetVisible(e, 8, 0);
+}
+
 bool QuickUtilsScreen::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_contentHost && event->type() == QEvent::Resize) placeContent();
+    if (m_bar && watched == m_bar->viewport() && event->type() == QEvent::Resize) scheduleReveal();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -52,6 +52,7 @@ public:
     // Tests: ends a running fade at once.
     void finishFade();
     QList<QuickToolEntry *> entries() const { return m_entries; }
+    QScrollArea *bottomBar() const { return m_bar; }
 
 Q_SIGNALS:
     void backRequested();
@@ -65,6 +66,9 @@ private:
     QWidget *buildContent(QuickTool tool);
     void applyLayout();
     void placeContent();
+    // Narrow: scrolls the bottom bar so the chosen tool's entry is in view.
+    void scheduleReveal();
+    void revealSelected();
 
     QuickTool m_selected = QuickTool::qr;
     bool m_narrow = false;
@@ -76,6 +80,7 @@ private:
     QPointer<QWidget> m_leaving;
     QVariantAnimation *m_fade = nullptr;
     QList<QuickToolEntry *> m_entries;
+    QScrollArea *m_bar = nullptr; // the bottom bar, narrow only
 };
 
 // One tool in the sidebar or the bottom bar.

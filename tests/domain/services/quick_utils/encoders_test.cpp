@@ -58,6 +58,32 @@ TEST(Base64Codec, AgreesWithCoreutilsBothWays) {
     }
 }
 
+// Long texts are encoded a piece at a time with the bytes short of a group carried over, and
+// decoded group by group: random lengths and characters put every carry at the seams.
+TEST(Base64Codec, LongTextsAgreeWithQt) {
+    QRandomGenerator rng(8192);
+    static const char16_t wide[] = {u'é', u'中', u'€', u'ß'};
+    for (int round = 0; round < 12; ++round) {
+        QString text;
+        const int n = 8000 + int(rng.bounded(25000));
+        for (int i = 0; i < n; ++i)
+            text += rng.bounded(3) == 0 ? QChar(wide[rng.bounded(4)]) : QChar(char16_t(0x20 + rng.bounded(0x5F)));
+        const QByteArray utf8 = text.toUtf8(); // no surrogates, so exactly our bytes
+        const QString encoded = base64Encode(text);
+        ASSERT_EQ(encoded, QString::fromLatin1(utf8.toBase64())) << n;
+        EXPECT_EQ(base64OfBytes(utf8), utf8.toBase64());
+        EXPECT_EQ(base64Decode(encoded).text, text);
+        QString error;
+        EXPECT_EQ(bytesOfBase64(encoded.toLatin1(), &error), utf8);
+        // A fault deep inside is named at its place, as in a short text.
+        QString bad = encoded;
+        bad[bad.size() / 2] = QLatin1Char('*');
+        const Decoded refused = base64Decode(bad);
+        EXPECT_FALSE(refused.text);
+        EXPECT_TRUE(refused.error.contains(QString::number(bad.size() / 2 + 1))) << refused.error.toStdString();
+    }
+}
+
 TEST(Base64Codec, DecodeTable) {
     AppStrings::setLanguage(QStringLiteral("en"));
     struct Case {

@@ -453,6 +453,35 @@ TEST(QuickUtilsHub, WidthsSelectionAndFreshTools) {
     EXPECT_TRUE(!jsonBack || jsonBack->isHidden());
 }
 
+// Whether the tool's entry lies wholly inside the bottom bar's viewport.
+bool quEntryInView(QuickUtilsScreen *hub, QuickTool tool) {
+    QScrollArea *bar = hub->bottomBar();
+    if (!bar) return false;
+    for (QuickToolEntry *e : hub->entries())
+        if (e->tool() == tool) return bar->viewport()->rect().contains(QRect(e->mapTo(bar->viewport(), QPoint(0, 0)), e->size()));
+    return false;
+}
+
+TEST(QuickUtilsHub, NarrowBarScrollsTheChosenToolIntoView) {
+    {
+        QuHost<QuickUtilsScreen> host(560);
+        QuickUtilsScreen *hub = host.widget;
+        ASSERT_TRUE(hub->bottomBar());
+        ASSERT_TRUE(quEntryInView(hub, QuickTool::qr));
+        ASSERT_FALSE(quEntryInView(hub, QuickTool::jsonFmt)) << "the bar must be wider than the window";
+        hub->selectTool(QuickTool::jsonFmt);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return quEntryInView(hub, QuickTool::jsonFmt); }, 2000));
+        hub->selectTool(QuickTool::qr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return quEntryInView(hub, QuickTool::qr); }, 2000));
+    }
+    // A hub that turns narrow with a far tool chosen opens its new bar on that tool.
+    QuHost<QuickUtilsScreen> host(1100);
+    host.widget->selectTool(QuickTool::hash);
+    host.widget->resize(560, 860);
+    ASSERT_TRUE(host.widget->isNarrow());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quEntryInView(host.widget, QuickTool::hash); }, 2000));
+}
+
 TEST(QuickUtilsHub, LeavingUnsavedCsvAsksFirst) {
     QuHost<QuickUtilsScreen> host(1100);
     QuickUtilsScreen *hub = host.widget;
