@@ -260,7 +260,9 @@ QStringList MacCleanerState::selectedPaths() const {
     return out;
 }
 
-void MacCleanerState::cleanReport(int done, int total, const QString &label) {
+void MacCleanerState::cleanReport(quint64 run, int done, int total, const QString &label) {
+    // The worker's last reports can arrive after the clean's end has reset the counts.
+    if (!_cleaning || run != m_cleanRun) return;
     if (!m_gate.admit(done, total, QDateTime::currentMSecsSinceEpoch())) return;
     _cleanDone = done;
     _cleanTotal = total;
@@ -275,15 +277,16 @@ QFuture<CleanResult> MacCleanerState::_clean() {
     _cleanTotal = int(paths.size());
     _cleanLabel.clear();
     m_gate = CleanProgressGate();
+    const quint64 run = ++m_cleanRun;
     Q_EMIT changed();
 
     // The services report on their worker; the report is handed to this object's thread.
     QPointer<MacCleanerState> self(this);
-    CleanProgress onProgress = [self](int done, int total, const QString &label) {
+    CleanProgress onProgress = [self, run](int done, int total, const QString &label) {
         QMetaObject::invokeMethod(
             self.data(),
-            [self, done, total, label] {
-                if (self) self->cleanReport(done, total, label);
+            [self, run, done, total, label] {
+                if (self) self->cleanReport(run, done, total, label);
             },
             Qt::QueuedConnection);
     };

@@ -126,7 +126,8 @@ private:
     static void reset(Category &c);
     void measureNext(const std::shared_ptr<MacCleanerMeasureRun> &run);
     void scanManyFrom(const std::shared_ptr<MacCleanerManyRun> &run, int next);
-    void cleanReport(int done, int total, const QString &label);
+    void cleanReport(quint64 run, int done, int total, const QString &label);
 
     CleanProgressGate m_gate;
+    quint64 m_cleanRun = 0; // reports of an ended clean may still be queued
 };
