@@ -398,8 +398,9 @@ TEST_F(ObjectStorageActionsTest, RenameAsksBeforeReplacingAndSendsNothingForTheS
     // A "/" moves into a sub-folder.
     actions()->renameRemote(a);
     answerPrompt("sub/a2.txt");
-    ASSERT_TRUE(spinUntil([&] { return everyKey(bucket).contains("d/sub/a2.txt"); }, kActWaitMs));
-    EXPECT_EQ(everyKey(bucket), (QStringList{"d/b.txt", "d/sub/a2.txt"}));
+    // A rename is a copy, then the delete of the old key: wait for both.
+    ASSERT_TRUE(spinUntil([&] { return everyKey(bucket) == QStringList{"d/b.txt", "d/sub/a2.txt"}; }, kActWaitMs))
+        << everyKey(bucket).join(' ').toStdString();
 }
 
 TEST_F(ObjectStorageActionsTest, TheMenuSharesCopiesAndShowsProperties) {
