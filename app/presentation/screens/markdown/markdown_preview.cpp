@@ -52,7 +52,6 @@ public:
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         viewport()->setAutoFillBackground(false);
-        setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; border: none; padding: 0px; margin: 0px; }"));
         document()->setDocumentMargin(0);
     }
     // Nothing is fetched for the text: pictures are image blocks of their own.
@@ -71,6 +70,16 @@ public:
         if (h != height()) setFixedHeight(h);
     }
 };
+
+QColor mdpvCodeBox(const PreviewLook &look) { return look.dark ? QColor(0x23241F) : QColor(0xF6F8FA); }
+
+// The one style sheet of the pane's content, for every view in it.
+QString mdpvContentSheet(const PreviewLook &look) {
+    return QStringLiteral("#mdPreviewContent { background: %1; }\n"
+                          "QTextBrowser#mdPreviewRun { background: transparent; border: none; padding: 0px; margin: 0px; }\n"
+                          "QTextBrowser#mdPreviewCodeView { background: %2; border: none; border-radius: 10px; padding: 0px; }")
+        .arg(mdpvHex(look.background), mdpvHex(mdpvCodeBox(look)));
+}
 
 QString mdpvRichHtml(QString html, const PreviewLook &look) {
     const QColor border = mdpvOver(look.outlineVariant, 0.6, look.background);
@@ -147,7 +156,7 @@ PreviewCodeBlock::PreviewCodeBlock(const PreviewBlock &block, const PreviewLook 
         setMinimumHeight(14 * 2 + 16 + 16);
         return;
     }
-    m_box = look.dark ? QColor(0x23241F) : QColor(0xF6F8FA);
+    m_box = mdpvCodeBox(look);
     m_view = new QTextBrowser(this);
     m_view->setObjectName(QStringLiteral("mdPreviewCodeView"));
     m_view->setFrameStyle(QFrame::NoFrame);
@@ -155,7 +164,8 @@ PreviewCodeBlock::PreviewCodeBlock(const PreviewBlock &block, const PreviewLook 
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_view->setStyleSheet(QStringLiteral("QTextBrowser { background: %1; border: none; border-radius: 10px; padding: 0px; }").arg(mdpvHex(*m_box)));
+    // The look comes from the pane's one sheet (mdpvContentSheet): a sheet per view costs a
+    // style of its own per block, which a long document cannot afford.
     QTextDocument *doc = m_view->document();
     doc->setDocumentMargin(14);
     QFont font(AppTheme::codeFamily());
@@ -329,12 +339,21 @@ void MarkdownPreviewPane::rebuild() {
     ++m_builds;
     const PreviewLook look = PreviewLook::current();
     m_builtDark = look.dark;
-    m_content->setStyleSheet(QStringLiteral("#mdPreviewContent { background: %1; }").arg(mdpvHex(look.background)));
-    setStyleSheet(QStringLiteral("#mdPreviewPane { background: %1; }").arg(mdpvHex(look.background)));
+    // The old views go first: hidden at once (neither laid out nor painted again) and deleted
+    // once control is back in the event loop, since a link click in one of them may be what
+    // asked for this rebuild.
     while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
+    // A sheet set again repolishes every child, so only a changed look sets it.
+    const QString contentSheet = mdpvContentSheet(look);
+    if (m_content->styleSheet() != contentSheet) m_content->setStyleSheet(contentSheet);
+    const QString paneSheet = QStringLiteral("#mdPreviewPane { background: %1; }").arg(mdpvHex(look.background));
+    if (styleSheet() != paneSheet) setStyleSheet(paneSheet);
     const QString sheet = previewStyleSheet(look);
     for (const PreviewBlock &b : previewBlocks(m_markdown)) {
         switch (b.kind) {
