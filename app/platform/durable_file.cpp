@@ -126,6 +126,21 @@ void setFileSystemForTesting(FileSystem *fileSystem) { g_durableTestFileSystem.s
 
 QString backupPath(const QString &path) { return path + QStringLiteral(".bak"); }
 
+bool keepBackup(const QString &path, QString *error) {
+    if (!QFileInfo::exists(path)) return true;
+    FileSystem &fs = currentFileSystem();
+    // The new backup gets a name of its own first, so a failure keeps the old one. A hard
+    // link keeps the target in place: at every moment one complete copy exists.
+    const QString bak = backupPath(path);
+    const QString bakTmp = bak + QStringLiteral(".tmp-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    QString why;
+    QString linkWhy;
+    if ((fs.link(path, bakTmp, linkWhy) || fs.copy(path, bakTmp, why)) && fs.rename(bakTmp, bak, why)) return true;
+    fs.remove(bakTmp);
+    if (error) *error = why;
+    return false;
+}
+
 bool write(const QString &path, const QByteArray &data, QString *error, QFileDevice::Permissions permissions) {
     FileSystem &fs = currentFileSystem();
     QString why;
@@ -151,18 +166,9 @@ bool write(const QString &path, const QByteArray &data, QString *error, QFileDev
             return fail();
         }
     }
-    if (QFileInfo::exists(path)) {
-        // The new backup gets a name of its own first, so a failure keeps the old one. A hard
-        // link keeps the target in place: at every moment one complete copy exists.
-        const QString bak = backupPath(path);
-        const QString bakTmp = bak + suffix;
-        QString linkWhy;
-        const bool kept = (fs.link(path, bakTmp, linkWhy) || fs.copy(path, bakTmp, why)) && fs.rename(bakTmp, bak, why);
-        if (!kept) {
-            fs.remove(bakTmp);
-            fs.remove(tmp);
-            return fail();
-        }
+    if (!keepBackup(path, &why)) {
+        fs.remove(tmp);
+        return fail();
     }
     if (!fs.rename(tmp, path, why)) {
         fs.remove(tmp);

@@ -15,6 +15,9 @@
 
 namespace DurableFile {
 QString backupPath(const QString &path);
+// Makes "<path>.bak" hold the file's current content (nothing to do when there is no file), for
+// writers that replace the file by other means. False (and the reason) when it could not.
+bool keepBackup(const QString &path, QString *error = nullptr);
 // Returns false (and the reason in *error) when nothing was replaced.
 bool write(const QString &path, const QByteArray &data, QString *error = nullptr, QFileDevice::Permissions permissions = {});
 // The target's content, else the backup copy's (the target missing or failing to read), else

@@ -100,6 +100,8 @@ bool Preferences::write(const QString &key, const QVariant &value) {
     QMutexLocker lock(&m_mutex);
     if (m_settings->status() != QSettings::NoError) reopen();
     m_settings->sync();
+    // QSettings replaces the file by a rename of its own; the one before stays as the backup.
+    (void)DurableFile::keepBackup(m_settings->fileName());
     if (value.isValid())
         m_settings->setValue(flat(key), value);
     else

@@ -49,6 +49,23 @@ TEST(Preferences, AFailedWriteIsReportedAndTheNextOneStandsOnItsOwn) {
     EXPECT_EQ(reader.getBool("theme_is_dark"), true);
 }
 
+// Each write keeps the file it replaces beside it, so a file spoiled later still has the
+// state before the last change.
+TEST(Preferences, EveryWriteKeepsThePreviousFileAsBackup) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prefs.ini");
+    Preferences p(file);
+    ASSERT_TRUE(p.setString("app_language", "id"));
+    EXPECT_FALSE(QFile::exists(file + ".bak")); // nothing to keep before the first write
+    ASSERT_TRUE(p.setString("app_language", "en"));
+    ASSERT_TRUE(p.setBool("theme_is_dark", true));
+
+    Preferences backup(file + ".bak");
+    EXPECT_EQ(backup.getString("app_language"), "en");
+    EXPECT_FALSE(backup.getBool("theme_is_dark").has_value());
+    EXPECT_EQ(Preferences(file).getBool("theme_is_dark"), true);
+}
+
 TEST(Preferences, KeepsValueKindsAndTreatsMismatchesAsMissing) {
     QTemporaryDir dir;
     Preferences p(dir.filePath("prefs.ini"));

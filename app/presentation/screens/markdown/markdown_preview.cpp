@@ -1,5 +1,6 @@
 #include "presentation/screens/markdown/markdown_preview.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -50,27 +51,46 @@ public:
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // Its height follows from the width through the layout's height-for-width pass: a
+        // view that set its own height once laid out sent the column through another pass of
+        // every view, once per view, which a long document never got through.
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         viewport()->setAutoFillBackground(false);
-        setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; border: none; padding: 0px; margin: 0px; }"));
         document()->setDocumentMargin(0);
     }
     // Nothing is fetched for the text: pictures are image blocks of their own.
     QVariant loadResource(int, const QUrl &) override { return {}; }
 
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        // The view lays its text out at its own width when shown; this is the same layout.
+        QTextDocument *doc = document();
+        if (doc->textWidth() != width) doc->setTextWidth(width);
+        return int(std::ceil(doc->size().height()));
+    }
+    QSize sizeHint() const override { return {QTextBrowser::sizeHint().width(), int(std::ceil(document()->size().height()))}; }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
 protected:
+    // A height worked out for another width (the layout's cache, a pass made before the width
+    // settled) asks for one more pass; the column makes it once for all its views.
     void resizeEvent(QResizeEvent *event) override {
         QTextBrowser::resizeEvent(event);
-        fitHeight();
-    }
-
-public:
-    void fitHeight() {
-        document()->setTextWidth(viewport()->width());
-        const int h = int(std::ceil(document()->size().height()));
-        if (h != height()) setFixedHeight(h);
+        if (heightForWidth(width()) != height()) updateGeometry();
     }
 };
+
+QColor mdpvCodeBox(const PreviewLook &look) { return look.dark ? QColor(0x23241F) : QColor(0xF6F8FA); }
+
+// The one style sheet of the pane's content, for every view in it.
+QString mdpvContentSheet(const PreviewLook &look) {
+    return QStringLiteral("#mdPreviewContent { background: %1; }\n"
+                          "QTextBrowser#mdPreviewRun { background: transparent; border: none; padding: 0px; margin: 0px; }\n"
+                          "QTextBrowser#mdPreviewCodeView { background: %2; border: none; border-radius: 10px; padding: 0px; }")
+        .arg(mdpvHex(look.background), mdpvHex(mdpvCodeBox(look)));
+}
 
 QString mdpvRichHtml(QString html, const PreviewLook &look) {
     const QColor border = mdpvOver(look.outlineVariant, 0.6, look.background);
@@ -147,7 +167,7 @@ PreviewCodeBlock::PreviewCodeBlock(const PreviewBlock &block, const PreviewLook 
         setMinimumHeight(14 * 2 + 16 + 16);
         return;
     }
-    m_box = look.dark ? QColor(0x23241F) : QColor(0xF6F8FA);
+    m_box = mdpvCodeBox(look);
     m_view = new QTextBrowser(this);
     m_view->setObjectName(QStringLiteral("mdPreviewCodeView"));
     m_view->setFrameStyle(QFrame::NoFrame);
@@ -155,7 +175,8 @@ PreviewCodeBlock::PreviewCodeBlock(const PreviewBlock &block, const PreviewLook 
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_view->setStyleSheet(QStringLiteral("QTextBrowser { background: %1; border: none; border-radius: 10px; padding: 0px; }").arg(mdpvHex(*m_box)));
+    // The look comes from the pane's one sheet (mdpvContentSheet): a sheet per view costs a
+    // style of its own per block, which a long document cannot afford.
     QTextDocument *doc = m_view->document();
     doc->setDocumentMargin(14);
     QFont font(AppTheme::codeFamily());
@@ -326,16 +347,30 @@ QList<QWidget *> MarkdownPreviewPane::blockViews() const {
 }
 
 void MarkdownPreviewPane::rebuild() {
+    const int scrolled = verticalScrollBar()->value();
     ++m_builds;
     const PreviewLook look = PreviewLook::current();
     m_builtDark = look.dark;
-    m_content->setStyleSheet(QStringLiteral("#mdPreviewContent { background: %1; }").arg(mdpvHex(look.background)));
-    setStyleSheet(QStringLiteral("#mdPreviewPane { background: %1; }").arg(mdpvHex(look.background)));
+    // The old views go first: hidden at once (neither laid out nor painted again) and deleted
+    // once control is back in the event loop, since a link click in one of them may be what
+    // asked for this rebuild.
     while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
+    // A sheet set again repolishes every child, so only a changed look sets it.
+    const QString contentSheet = mdpvContentSheet(look);
+    if (m_content->styleSheet() != contentSheet) m_content->setStyleSheet(contentSheet);
+    const QString paneSheet = QStringLiteral("#mdPreviewPane { background: %1; }").arg(mdpvHex(look.background));
+    if (styleSheet() != paneSheet) setStyleSheet(paneSheet);
     const QString sheet = previewStyleSheet(look);
+    // Views added to a shown column are each shown later on their own, and every such show lays
+    // the whole column out again; with the column hidden they are shown in one go below.
+    const bool shown = m_content->isVisible();
+    if (shown) m_content->hide();
     for (const PreviewBlock &b : previewBlocks(m_markdown)) {
         switch (b.kind) {
         case PreviewBlock::Kind::rich: {
@@ -347,7 +382,6 @@ void MarkdownPreviewPane::rebuild() {
             run->setHtml(mdpvRichHtml(b.html, look));
             connect(run, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) { Q_EMIT linkActivated(url.toString(QUrl::FullyEncoded)); });
             m_column->addWidget(run);
-            run->fitHeight();
             break;
         }
         case PreviewBlock::Kind::code:
@@ -359,6 +393,13 @@ void MarkdownPreviewPane::rebuild() {
         }
     }
     m_column->addStretch(1);
+    if (shown) {
+        m_content->show();
+        // The reader stays where they were (as far as the new text reaches), rather than where
+        // the column's passes of an empty, then hidden, column would leave the bar.
+        QCoreApplication::sendPostedEvents(m_content, QEvent::LayoutRequest);
+        verticalScrollBar()->setValue(scrolled);
+    }
 }
 
 void MarkdownPreviewPane::changeEvent(QEvent *event) {

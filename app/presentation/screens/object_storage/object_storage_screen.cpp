@@ -65,7 +65,13 @@ ObjectStorageScreen::ObjectStorageScreen(QWidget *parent)
     QTimer::singleShot(0, this, [this] { autoSelectProfile(); });
 }
 
-ObjectStorageScreen::~ObjectStorageScreen() = default; // the browser closes its client
+// The actions go first: an answer still in flight reaches them only while the screen they
+// call back into is whole (as a child they would outlive this destructor's body). The browser
+// closes its client.
+ObjectStorageScreen::~ObjectStorageScreen() {
+    delete m_actions;
+    m_actions = nullptr;
+}
 
 ObjectStorageProfileDialog *ObjectStorageScreen::profileDialog() const { return m_dialog; }
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -102,6 +105,37 @@ TEST_F(MarkdownPreviewPaneTest, CodeBoxColoursFollowTheTheme) {
         const QImage shot = code->grab().toImage();
         EXPECT_EQ(QColor(shot.pixel(shot.width() - 4, shot.height() / 2)).name(), t.box.name()) << (t.dark ? "dark" : "light");
     }
+}
+
+// Rich runs are as high as their text at the width they get, also after the pane narrows and
+// after a rebuild of a pane already on screen (whose new views must all show).
+TEST_F(MarkdownPreviewPaneTest, RunsFitTheirTextAtEveryWidth) {
+    QString text;
+    for (int i = 0; i < 40; ++i) text += QStringLiteral("Paragraph %1 with enough words to wrap once the pane is narrow enough.\n\n```\ncode %1\n```\n\n").arg(i);
+    pane.resize(900, 500);
+    pane.show();
+    pane.setMarkdown(text);
+    auto fits = [&](const char *when, int views = 80) {
+        QCoreApplication::processEvents();
+        const QList<QWidget *> shown = pane.blockViews();
+        ASSERT_EQ(shown.size(), views) << when;
+        for (QWidget *w : shown) {
+            ASSERT_TRUE(w->isVisible()) << when;
+            auto *run = qobject_cast<QTextBrowser *>(w);
+            if (!run) continue;
+            run->document()->setTextWidth(run->viewport()->width());
+            EXPECT_EQ(run->height(), int(std::ceil(run->document()->size().height()))) << when;
+        }
+    };
+    fits("first build");
+    const int wide = pane.blockViews().first()->height();
+    pane.resize(260, 500);
+    fits("narrowed");
+    EXPECT_GT(pane.blockViews().first()->height(), wide);
+    pane.verticalScrollBar()->setValue(300);
+    pane.setMarkdown(text + "Tail.");
+    fits("rebuilt while shown", 81);
+    EXPECT_EQ(pane.verticalScrollBar()->value(), 300); // the reader stays where they were
 }
 
 TEST_F(MarkdownPreviewPaneTest, AnEmptyDocumentIsAnEmptyPaddedPane) {

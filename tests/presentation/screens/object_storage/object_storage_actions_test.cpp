@@ -403,6 +403,23 @@ TEST_F(ObjectStorageActionsTest, RenameAsksBeforeReplacingAndSendsNothingForTheS
         << everyKey(bucket).join(' ').toStdString();
 }
 
+// The screen closed while a rename is still on its way: its answers land on nothing.
+TEST_F(ObjectStorageActionsTest, ClosingDuringARenameLeavesTheMoveToFinishAlone) {
+    WF_OS_NEED_MOTO();
+    const QString bucket = freshBucket();
+    put(bucket, {"d/a.txt"});
+    openMoto(bucket);
+    screen->browser()->enterPrefix("d/");
+    ASSERT_TRUE(settled());
+    actions()->renameRemote(*actions()->entryOf("d/a.txt"));
+    answerPrompt("moved.txt");
+    // Closed between the copy and the delete of the old key.
+    ASSERT_TRUE(spinUntil([&] { return everyKey(bucket).contains("d/moved.txt"); }, kActWaitMs));
+    screen.reset();
+    spinUntil([&] { return everyKey(bucket) == QStringList{"d/moved.txt"}; }, kActWaitMs);
+    QTest::qWait(100); // the answers that would reload the list arrive with no screen
+}
+
 TEST_F(ObjectStorageActionsTest, TheMenuSharesCopiesAndShowsProperties) {
     WF_OS_NEED_MOTO();
     const QString bucket = freshBucket();
