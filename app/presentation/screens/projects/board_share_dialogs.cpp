@@ -26,15 +26,15 @@
 
 namespace {
 
-QString shareText(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
+QString boardShareText(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
-QFont shareMono(int points) {
+QFont boardShareMono(int points) {
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     f.setPointSize(points);
     return f;
 }
 
-void shareError(QWidget *board, const QString &text) {
+void boardShareError(QWidget *board, const QString &text) {
     QWidget *msg = FloatingMessage::show(board, text, 4000, AppTheme::colors().error);
     if (msg) {
         QFont f = msg->font();
@@ -43,7 +43,7 @@ void shareError(QWidget *board, const QString &text) {
     }
 }
 
-void shareUpload(QPointer<QWidget> board, const QString &projectId) {
+void boardShareUpload(QPointer<QWidget> board, const QString &projectId) {
     auto &projects = stores<ProjectProvider>();
     auto &tasks = stores<TasksProvider>();
     const auto project = projects.projectById(projectId);
@@ -55,7 +55,7 @@ void shareUpload(QPointer<QWidget> board, const QString &projectId) {
     auto *row = new QHBoxLayout;
     row->setSpacing(14);
     row->addWidget(new BusySpinner(22, AppTheme::colors().primary, progress->panel()));
-    row->addWidget(Kit::label(shareText("projdet_uploading_board"), AppTheme::colors().onSurface, 13, QFont::Normal, progress->panel()), 1);
+    row->addWidget(Kit::label(boardShareText("projdet_uploading_board"), AppTheme::colors().onSurface, 13, QFont::Normal, progress->panel()), 1);
     progress->content()->addLayout(row);
     progress->open();
     QPointer<CardDialog> progressGuard(progress);
@@ -68,19 +68,19 @@ void shareUpload(QPointer<QWidget> board, const QString &projectId) {
         text = BoardShare::encode(boardJson);
     } catch (const std::exception &e) {
         closeProgress();
-        shareError(board, QStringLiteral("Error: ") + displayMessage(e));
+        boardShareError(board, QStringLiteral("Error: ") + displayMessage(e));
         return;
     }
     table_tools::onSettled(
         board.data(), BoardShare::upload(text, BoardShare::Endpoints::fromSettings()),
         [board, closeProgress](const std::optional<QString> &url) {
             closeProgress();
-            if (!url) return shareError(board, shareText("projdet_upload_failed"));
+            if (!url) return boardShareError(board, boardShareText("projdet_upload_failed"));
             BoardShareFlow::showResult(board, *url);
         },
         [board, closeProgress](const QString &message) {
             closeProgress();
-            shareError(board, QStringLiteral("Error: ") + message);
+            boardShareError(board, QStringLiteral("Error: ") + message);
         });
 }
 
@@ -91,11 +91,11 @@ namespace BoardShareFlow {
 void start(QWidget *board, const QString &projectId) {
     const auto &c = AppTheme::colors();
     auto *confirm = new CardDialog(board, 420, QStringLiteral("boardShareConfirm"));
-    confirm->setTitle(QStringLiteral("public"), shareText("projdet_share_confirm_title"));
-    confirm->content()->addWidget(Kit::paragraph(shareText("projdet_share_confirm_message"), c.onSurfaceVariant, 13));
-    auto *cancel = Kit::textButton(shareText("projdet_cancel"), confirm->panel());
+    confirm->setTitle(QStringLiteral("public"), boardShareText("projdet_share_confirm_title"));
+    confirm->content()->addWidget(Kit::paragraph(boardShareText("projdet_share_confirm_message"), c.onSurfaceVariant, 13));
+    auto *cancel = Kit::textButton(boardShareText("projdet_cancel"), confirm->panel());
     cancel->setObjectName(QStringLiteral("boardShareConfirmCancel"));
-    auto *go = Kit::filledButton(c.primary, QStringLiteral("share"), shareText("projdet_share_confirm_share"), confirm->panel());
+    auto *go = Kit::filledButton(c.primary, QStringLiteral("share"), boardShareText("projdet_share_confirm_share"), confirm->panel());
     go->setObjectName(QStringLiteral("boardShareConfirmShare"));
     confirm->actions()->addWidget(cancel);
     confirm->actions()->addWidget(go);
@@ -103,7 +103,7 @@ void start(QWidget *board, const QString &projectId) {
     QPointer<QWidget> guard(board);
     QObject::connect(go, &QPushButton::clicked, confirm, [confirm, guard, projectId] {
         confirm->close();
-        shareUpload(guard, projectId);
+        boardShareUpload(guard, projectId);
     });
     confirm->open();
 }
@@ -111,23 +111,23 @@ void start(QWidget *board, const QString &projectId) {
 CardDialog *showResult(QWidget *board, const QString &url) {
     const auto &c = AppTheme::colors();
     auto *dialog = new CardDialog(board, 440, QStringLiteral("boardShareResult"));
-    dialog->setTitle(QStringLiteral("check_circle"), shareText("projdet_board_shared"));
-    dialog->content()->addWidget(Kit::label(shareText("projdet_share_url_hint"), c.onSurfaceVariant, 12, QFont::Normal, dialog->panel()));
+    dialog->setTitle(QStringLiteral("check_circle"), boardShareText("projdet_board_shared"));
+    dialog->content()->addWidget(Kit::label(boardShareText("projdet_share_url_hint"), c.onSurfaceVariant, 12, QFont::Normal, dialog->panel()));
     auto *box = new QLabel(url, dialog->panel());
     box->setObjectName(QStringLiteral("boardShareUrl"));
-    box->setFont(shareMono(11));
+    box->setFont(boardShareMono(11));
     box->setWordWrap(true);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box->setStyleSheet(QStringLiteral("QLabel { color: %1; border: 1px solid %2; border-radius: 8px; padding: 8px 10px; }")
                            .arg(AppTheme::css(c.primary), AppTheme::css(c.outlineVariant)));
     dialog->content()->addWidget(box);
-    auto *note = Kit::label(shareText("projdet_import_from_projects"), c.onSurfaceVariant, 11, QFont::Normal, dialog->panel());
+    auto *note = Kit::label(boardShareText("projdet_import_from_projects"), c.onSurfaceVariant, 11, QFont::Normal, dialog->panel());
     note->setAlignment(Qt::AlignCenter);
     note->setWordWrap(true);
     dialog->content()->addWidget(note);
-    auto *close = Kit::textButton(shareText("projdet_close"), dialog->panel());
+    auto *close = Kit::textButton(boardShareText("projdet_close"), dialog->panel());
     close->setObjectName(QStringLiteral("boardShareClose"));
-    auto *copy = Kit::filledButton(c.primary, QStringLiteral("content_copy"), shareText("projdet_copy_url"), dialog->panel());
+    auto *copy = Kit::filledButton(c.primary, QStringLiteral("content_copy"), boardShareText("projdet_copy_url"), dialog->panel());
     copy->setObjectName(QStringLiteral("boardShareCopy"));
     dialog->actions()->addStretch(1);
     dialog->actions()->addWidget(close);
@@ -137,7 +137,7 @@ CardDialog *showResult(QWidget *board, const QString &url) {
     QObject::connect(copy, &QPushButton::clicked, dialog, [dialog, guard, url] {
         QGuiApplication::clipboard()->setText(url);
         dialog->close();
-        if (guard) FloatingMessage::show(guard, shareText("projdet_url_copied"), 2000);
+        if (guard) FloatingMessage::show(guard, boardShareText("projdet_url_copied"), 2000);
     });
     dialog->open();
     return dialog;
@@ -151,7 +151,7 @@ BoardImportDialog::BoardImportDialog(QWidget *screen) : CardDialog(screen, 440, 
     content()->addWidget(Kit::label(QStringLiteral("Pastekan URL yang dibagikan teman:"), c.onSurfaceVariant, 12, QFont::Normal, panel()));
     m_field = new QLineEdit(panel());
     m_field->setObjectName(QStringLiteral("boardImportUrl"));
-    m_field->setFont(shareMono(12));
+    m_field->setFont(boardShareMono(12));
     m_field->setPlaceholderText(BoardShare::Endpoints::fromSettings().fileDrop + QStringLiteral("/..."));
     m_field->addAction(MaterialIcons::icon(QStringLiteral("link"), c.onSurfaceVariant, 16), QLineEdit::LeadingPosition);
     m_field->setMinimumHeight(34);

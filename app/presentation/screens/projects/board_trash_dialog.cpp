@@ -17,7 +17,7 @@
 #include "presentation/widgets/table_tool_support.h"
 
 namespace {
-QString trashText(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
+QString boardTrashText(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
 void trashDeleteFrom(QPointer<QObject> guard, QStringList ids, std::shared_ptr<QPromise<void>> done) {
     if (ids.isEmpty() || !guard) {
@@ -34,8 +34,8 @@ BoardTrashDialog::BoardTrashDialog(QWidget *host, const QString &projectId)
     : BoardDialogFrame(host, 460, 560, QStringLiteral("boardTrashDialog")), m_projectId(projectId) {
     const auto &c = AppTheme::colors();
     header()->addWidget(Kit::iconLabel(QStringLiteral("delete_outline"), c.onSurfaceVariant, 20, this));
-    header()->addWidget(Kit::label(trashText("projdet_trash"), c.onSurface, 16, QFont::Bold, this), 1);
-    m_empty = Kit::textButton(trashText("projdet_empty_trash"), this);
+    header()->addWidget(Kit::label(boardTrashText("projdet_trash"), c.onSurface, 16, QFont::Bold, this), 1);
+    m_empty = Kit::textButton(boardTrashText("projdet_empty_trash"), this);
     m_empty->setObjectName(QStringLiteral("boardTrashEmpty"));
     m_empty->setStyleSheet(m_empty->styleSheet() + QStringLiteral("QPushButton { color: %1; }").arg(AppTheme::css(c.error)));
     connect(m_empty, &QPushButton::clicked, this, [this] { (void)emptyTrash(); });
@@ -53,7 +53,7 @@ void BoardTrashDialog::rebuild() {
     const QList<TaskItem> trashed = stores<TasksProvider>().trashedByProject(m_projectId);
     m_empty->setVisible(!trashed.isEmpty());
     if (trashed.isEmpty()) {
-        auto *empty = Kit::label(trashText("projdet_trash_empty"), c.onSurfaceVariant, 14, QFont::Normal, this);
+        auto *empty = Kit::label(boardTrashText("projdet_trash_empty"), c.onSurfaceVariant, 14, QFont::Normal, this);
         empty->setObjectName(QStringLiteral("boardTrashEmptyText"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setMinimumHeight(120);
@@ -67,11 +67,11 @@ void BoardTrashDialog::rebuild() {
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(4, 2, 0, 2);
         h->addWidget(Kit::styled(new ElidedLabel(t.title, row), c.onSurface, 13), 1);
-        auto *restore = Kit::textButton(trashText("projdet_restore"), row);
+        auto *restore = Kit::textButton(boardTrashText("projdet_restore"), row);
         restore->setObjectName(QStringLiteral("boardTrashRestore"));
         connect(restore, &QPushButton::clicked, this, [id = t.id] { (void)stores<TasksProvider>().restore(id); });
         h->addWidget(restore);
-        auto *deleteForever = Kit::iconButton(QStringLiteral("delete_forever"), QColor(0xEF, 0x44, 0x44), trashText("projdet_delete_forever"), 20, row);
+        auto *deleteForever = Kit::iconButton(QStringLiteral("delete_forever"), QColor(0xEF, 0x44, 0x44), boardTrashText("projdet_delete_forever"), 20, row);
         deleteForever->setObjectName(QStringLiteral("boardTrashDeleteForever"));
         connect(deleteForever, &QPushButton::clicked, this, [id = t.id] { (void)stores<TasksProvider>().delete_(id); });
         h->addWidget(deleteForever);

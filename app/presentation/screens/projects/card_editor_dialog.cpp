@@ -32,7 +32,7 @@
 
 namespace {
 
-QString editorText(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
+QString cardEditorText(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
 // A 0..1 value eased over 150 ms, for the chips' and swatches' change of look.
 class CardEditorFade : public QObject {
@@ -57,7 +57,7 @@ private:
     QVariantAnimation *m_anim;
 };
 
-QPlainTextEdit *editorTextField(const QString &hint, int maxLines, int pointSize, int weight, QWidget *parent) {
+QPlainTextEdit *cardEditorField(const QString &hint, int maxLines, int pointSize, int weight, QWidget *parent) {
     auto *f = new QPlainTextEdit(parent);
     f->setPlaceholderText(hint);
     f->setFrameShape(QFrame::NoFrame);
@@ -78,7 +78,7 @@ QPlainTextEdit *editorTextField(const QString &hint, int maxLines, int pointSize
     return f;
 }
 
-QLabel *editorCaption(const QString &text, QWidget *parent) {
+QLabel *cardEditorCaption(const QString &text, QWidget *parent) {
     return Kit::label(text, AppTheme::colors().onSurfaceVariant, 12, QFont::DemiBold, parent);
 }
 
@@ -194,7 +194,7 @@ CardEditorDialog::CardEditorDialog(QWidget *board, Entry entry)
         m_columnId = m_entry.columns.first().id;
 
     const auto &c = AppTheme::colors();
-    auto *title = Kit::label(editorText(isEditMode() ? "projdet_edit_card" : "projdet_new_card"), c.onSurface, 16, QFont::Bold, this);
+    auto *title = Kit::label(cardEditorText(isEditMode() ? "projdet_edit_card" : "projdet_new_card"), c.onSurface, 16, QFont::Bold, this);
     title->setObjectName(QStringLiteral("cardEditorTitle"));
     header()->addWidget(title, 1);
     finishHeader();
@@ -208,12 +208,12 @@ void CardEditorDialog::buildBody() {
     QVBoxLayout *b = body();
     const TaskItem *card = m_entry.existingCard ? &*m_entry.existingCard : nullptr;
 
-    m_title = editorTextField(editorText("projdet_card_title_hint"), 2, 15, QFont::DemiBold, this);
+    m_title = cardEditorField(cardEditorText("projdet_card_title_hint"), 2, 15, QFont::DemiBold, this);
     m_title->setObjectName(QStringLiteral("cardEditorTitleField"));
     if (card) m_title->setPlainText(card->title);
     b->addWidget(m_title);
     b->addWidget(Kit::divider(this));
-    m_description = editorTextField(editorText("projdet_desc_hint"), 3, 11, QFont::Normal, this);
+    m_description = cardEditorField(cardEditorText("projdet_desc_hint"), 3, 11, QFont::Normal, this);
     m_description->setObjectName(QStringLiteral("cardEditorDescription"));
     if (card && card->description) m_description->setPlainText(*card->description);
     b->addWidget(m_description);
@@ -225,7 +225,7 @@ void CardEditorDialog::buildBody() {
     row->setSpacing(16);
     auto *left = new QVBoxLayout;
     left->setSpacing(6);
-    left->addWidget(editorCaption(QStringLiteral("Priority"), this));
+    left->addWidget(cardEditorCaption(QStringLiteral("Priority"), this));
     auto *chips = new QHBoxLayout;
     chips->setSpacing(6);
     for (TaskPriority p : {TaskPriority::low, TaskPriority::medium, TaskPriority::high, TaskPriority::critical}) {
@@ -241,7 +241,7 @@ void CardEditorDialog::buildBody() {
     if (isEditMode()) {
         auto *right = new QVBoxLayout;
         right->setSpacing(6);
-        right->addWidget(editorCaption(editorText("projdet_column"), this));
+        right->addWidget(cardEditorCaption(cardEditorText("projdet_column"), this));
         m_columnBox = new QComboBox(this);
         m_columnBox->setObjectName(QStringLiteral("cardEditorColumn"));
         int current = 0;
@@ -270,7 +270,7 @@ void CardEditorDialog::buildBody() {
     b->addLayout(row);
 
     // 4. Due date.
-    b->addWidget(editorCaption(QStringLiteral("Due Date"), this));
+    b->addWidget(cardEditorCaption(QStringLiteral("Due Date"), this));
     m_dueBox = new QWidget(this);
     m_dueBox->setObjectName(QStringLiteral("cardEditorDueBox"));
     m_dueBox->setAttribute(Qt::WA_StyledBackground);
@@ -285,7 +285,7 @@ void CardEditorDialog::buildBody() {
     refreshDue();
 
     // 5. Labels.
-    b->addWidget(editorCaption(QStringLiteral("Label"), this));
+    b->addWidget(cardEditorCaption(QStringLiteral("Label"), this));
     auto *swatches = new QHBoxLayout;
     swatches->setSpacing(2);
     for (const QString &color : kLabelPalette) {
@@ -299,7 +299,7 @@ void CardEditorDialog::buildBody() {
 
     // 6. Checklist.
     auto *checkHead = new QHBoxLayout;
-    checkHead->addWidget(editorCaption(QStringLiteral("Checklist"), this));
+    checkHead->addWidget(cardEditorCaption(QStringLiteral("Checklist"), this));
     checkHead->addStretch(1);
     m_checkCounter = Kit::label(QString(), c.onSurfaceVariant, 12, QFont::DemiBold, this);
     m_checkCounter->setObjectName(QStringLiteral("cardEditorChecklistCount"));
@@ -311,13 +311,13 @@ void CardEditorDialog::buildBody() {
     auto *addRow = new QHBoxLayout;
     m_checkInput = new QLineEdit(this);
     m_checkInput->setObjectName(QStringLiteral("cardEditorChecklistInput"));
-    m_checkInput->setPlaceholderText(editorText("projdet_add_checklist_item"));
+    m_checkInput->setPlaceholderText(cardEditorText("projdet_add_checklist_item"));
     m_checkInput->setMinimumHeight(34);
     m_checkInput->setStyleSheet(QStringLiteral("QLineEdit { background:%1; border:1px solid %2; border-radius:8px; padding:0 8px; color:%3; }")
                                     .arg(AppTheme::css(c.inputFill), AppTheme::css(c.outlineVariant), AppTheme::css(c.onSurface)));
     connect(m_checkInput, &QLineEdit::returnPressed, this, &CardEditorDialog::addChecklistFromField);
     connect(m_checkInput, &QLineEdit::textChanged, this, &CardEditorDialog::touched);
-    auto *plus = Kit::iconButton(QStringLiteral("add"), c.primary, editorText("projdet_add"), 20, this);
+    auto *plus = Kit::iconButton(QStringLiteral("add"), c.primary, cardEditorText("projdet_add"), 20, this);
     plus->setObjectName(QStringLiteral("cardEditorChecklistAdd"));
     connect(plus, &QPushButton::clicked, this, &CardEditorDialog::addChecklistFromField);
     addRow->addWidget(m_checkInput, 1);
@@ -327,7 +327,7 @@ void CardEditorDialog::buildBody() {
 
     // 7. Attachments.
     auto *attachHead = new QHBoxLayout;
-    attachHead->addWidget(editorCaption(editorText("projdet_attachments"), this));
+    attachHead->addWidget(cardEditorCaption(cardEditorText("projdet_attachments"), this));
     attachHead->addStretch(1);
     m_attachCount = Kit::label(QString(), c.onSurfaceVariant, 12, QFont::DemiBold, this);
     m_attachCount->setObjectName(QStringLiteral("cardEditorAttachmentCount"));
@@ -337,7 +337,7 @@ void CardEditorDialog::buildBody() {
     m_attachRows = new QVBoxLayout;
     m_attachRows->setSpacing(4);
     b->addLayout(m_attachRows);
-    auto *upload = Kit::outlinedButton(c.primary, QStringLiteral("attach_file"), editorText("projdet_upload_file"), this);
+    auto *upload = Kit::outlinedButton(c.primary, QStringLiteral("attach_file"), cardEditorText("projdet_upload_file"), this);
     upload->setObjectName(QStringLiteral("cardEditorUpload"));
     connect(upload, &QPushButton::clicked, this, &CardEditorDialog::uploadFiles);
     b->addWidget(upload, 0, Qt::AlignLeft);
@@ -349,7 +349,7 @@ void CardEditorDialog::buildFooter() {
     const auto &c = AppTheme::colors();
     QHBoxLayout *f = footer();
     if (isEditMode()) {
-        auto *del = Kit::textButton(editorText("projdet_delete"), this);
+        auto *del = Kit::textButton(cardEditorText("projdet_delete"), this);
         del->setObjectName(QStringLiteral("cardEditorDelete"));
         Kit::setButtonIcon(del, QStringLiteral("delete_outline"), c.error, 18);
         del->setStyleSheet(del->styleSheet() + QStringLiteral("QPushButton { color: %1; }").arg(AppTheme::css(c.error)));
@@ -357,11 +357,11 @@ void CardEditorDialog::buildFooter() {
         f->addWidget(del);
     }
     f->addStretch(1);
-    auto *cancel = Kit::textButton(editorText("projdet_cancel"), this);
+    auto *cancel = Kit::textButton(cardEditorText("projdet_cancel"), this);
     cancel->setObjectName(QStringLiteral("cardEditorCancel"));
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     f->addWidget(cancel);
-    auto *primary = Kit::filledButton(c.primary, QString(), editorText(isEditMode() ? "projdet_save" : "projdet_add"), this);
+    auto *primary = Kit::filledButton(c.primary, QString(), cardEditorText(isEditMode() ? "projdet_save" : "projdet_add"), this);
     primary->setObjectName(QStringLiteral("cardEditorSave"));
     QFont bold = primary->font();
     bold.setBold(true);
@@ -421,7 +421,7 @@ void CardEditorDialog::refreshDue() {
         connect(clear, &QPushButton::clicked, this, [this] { setDueDay(std::nullopt); });
         h->addWidget(clear);
     } else {
-        auto *text = Kit::label(editorText("projdet_pick_date"), c.onSurfaceVariant, 13, QFont::Normal, m_dueBox);
+        auto *text = Kit::label(cardEditorText("projdet_pick_date"), c.onSurfaceVariant, 13, QFont::Normal, m_dueBox);
         text->setObjectName(QStringLiteral("cardEditorDueText"));
         h->addWidget(text, 1);
     }
@@ -438,7 +438,7 @@ void CardEditorDialog::openDatePicker() {
     const QDate shown = m_due ? m_due->time.date() : QDate::currentDate();
     calendar->setSelectedDate(std::clamp(shown, kFirstDay, kLastDay));
     picker->content()->addWidget(calendar);
-    auto *cancel = Kit::textButton(editorText("projdet_cancel"), picker->panel());
+    auto *cancel = Kit::textButton(cardEditorText("projdet_cancel"), picker->panel());
     picker->actions()->addWidget(cancel);
     connect(cancel, &QPushButton::clicked, picker, &QWidget::close);
     QPointer<CardDialog> guard(picker);
@@ -596,7 +596,7 @@ QFuture<bool> CardEditorDialog::save() {
         table_tools::onSettled(
             this, tasks.addCard(card),
             [&tasks, projectId, title, finish](const TaskItem &) {
-                tasks.logActivity(projectId, editorText("projdet_act_created") + QStringLiteral(" \"") + title + QLatin1Char('"'));
+                tasks.logActivity(projectId, cardEditorText("projdet_act_created") + QStringLiteral(" \"") + title + QLatin1Char('"'));
                 finish(true);
             },
             [this, finish](const QString &message) {
@@ -635,12 +635,12 @@ void CardEditorDialog::moveToTrash() {
     TasksProvider &tasks = stores<TasksProvider>();
     (void)tasks.trash(card.id);
     const QString quoted = QLatin1Char('"') + card.title + QLatin1Char('"');
-    tasks.logActivity(m_entry.projectId, editorText("projdet_act_deleted") + QLatin1Char(' ') + quoted);
+    tasks.logActivity(m_entry.projectId, cardEditorText("projdet_act_deleted") + QLatin1Char(' ') + quoted);
     QWidget *anchor = m_board ? m_board.data() : parentWidget();
     close();
     if (!anchor) return;
-    FloatingMessage::show(anchor, quoted + QLatin1Char(' ') + editorText("projdet_moved_to_trash"), 0, std::nullopt, std::nullopt,
-                          FloatingMessage::Action{editorText("projdet_undo"), [id = card.id] { (void)stores<TasksProvider>().restore(id); }});
+    FloatingMessage::show(anchor, quoted + QLatin1Char(' ') + cardEditorText("projdet_moved_to_trash"), 0, std::nullopt, std::nullopt,
+                          FloatingMessage::Action{cardEditorText("projdet_undo"), [id = card.id] { (void)stores<TasksProvider>().restore(id); }});
 }
 
 QString CardEditorDialog::snapshot() const {
@@ -665,6 +665,6 @@ bool CardEditorDialog::hasTypedWork() const { return !m_saving && snapshot() != 
 
 QString CardEditorDialog::summary() const {
     const QString title = m_title->toPlainText().trimmed();
-    return editorText(isEditMode() ? "projdet_edit_card" : "projdet_new_card") +
+    return cardEditorText(isEditMode() ? "projdet_edit_card" : "projdet_new_card") +
            (title.isEmpty() ? QString() : QStringLiteral(": ") + title);
 }

@@ -16,9 +16,9 @@
 #include "presentation/widgets/kit/layout_clear.h"
 
 namespace {
-QString infoText(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
+QString projectInfoText(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
-QLabel *infoSectionTitle(const QString &text, QWidget *parent) {
+QLabel *projectInfoSection(const QString &text, QWidget *parent) {
     auto *l = Kit::label(text.toUpper(), AppTheme::colors().onSurfaceVariant, 11, QFont::Bold, parent);
     QFont f = l->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
@@ -26,7 +26,7 @@ QLabel *infoSectionTitle(const QString &text, QWidget *parent) {
     return l;
 }
 
-QWidget *infoChip(const QString &icon, int number, const QString &label, QWidget *parent) {
+QWidget *projectInfoChip(const QString &icon, int number, const QString &label, QWidget *parent) {
     const auto &c = AppTheme::colors();
     auto *chip = new QWidget(parent);
     chip->setObjectName(QStringLiteral("projectInfoStat"));
@@ -58,10 +58,10 @@ ProjectInfoDialog::ProjectInfoDialog(QWidget *host, const QString &projectId)
     finishHeader();
 
     QVBoxLayout *b = body();
-    b->addWidget(infoSectionTitle(infoText("projdet_description"), this));
+    b->addWidget(projectInfoSection(projectInfoText("projdet_description"), this));
     m_description = new QPlainTextEdit(this);
     m_description->setObjectName(QStringLiteral("projectInfoDescription"));
-    m_description->setPlaceholderText(infoText("projdet_description_hint"));
+    m_description->setPlaceholderText(projectInfoText("projdet_description_hint"));
     m_description->setTabChangesFocus(true);
     m_description->setStyleSheet(QStringLiteral("QPlainTextEdit { background:%1; border:1px solid %2; border-radius:10px; padding:4px 6px; color:%3; }")
                                      .arg(AppTheme::css(c.inputFill), AppTheme::css(c.outlineVariant), AppTheme::css(c.onSurface)));
@@ -81,13 +81,13 @@ ProjectInfoDialog::ProjectInfoDialog(QWidget *host, const QString &projectId)
     });
     b->addWidget(m_description);
     b->addSpacing(6);
-    b->addWidget(infoSectionTitle(infoText("projdet_stats"), this));
+    b->addWidget(projectInfoSection(projectInfoText("projdet_stats"), this));
     m_statsHost = new QWidget(this);
     m_stats = new FlowLayout(m_statsHost, 8);
     m_stats->setContentsMargins(0, 0, 0, 0);
     b->addWidget(m_statsHost);
     b->addSpacing(6);
-    b->addWidget(infoSectionTitle(infoText("projdet_activity"), this));
+    b->addWidget(projectInfoSection(projectInfoText("projdet_activity"), this));
     m_activity = new QVBoxLayout;
     m_activity->setSpacing(6);
     b->addLayout(m_activity);
@@ -110,17 +110,17 @@ void ProjectInfoDialog::rebuild() {
         done += t.isCompleted ? 1 : 0;
         files += int(t.attachments.size());
     }
-    m_stats->addWidget(infoChip(QStringLiteral("style"), int(live.size()), infoText("projdet_cards"), m_statsHost));
-    m_stats->addWidget(infoChip(QStringLiteral("check_circle_outline"), done, QStringLiteral("done"), m_statsHost));
-    m_stats->addWidget(infoChip(QStringLiteral("view_column"), int(projects.columnsOf(m_projectId).size()), infoText("projdet_columns"), m_statsHost));
-    m_stats->addWidget(infoChip(QStringLiteral("attach_file"), files, infoText("projdet_attachments"), m_statsHost));
+    m_stats->addWidget(projectInfoChip(QStringLiteral("style"), int(live.size()), projectInfoText("projdet_cards"), m_statsHost));
+    m_stats->addWidget(projectInfoChip(QStringLiteral("check_circle_outline"), done, QStringLiteral("done"), m_statsHost));
+    m_stats->addWidget(projectInfoChip(QStringLiteral("view_column"), int(projects.columnsOf(m_projectId).size()), projectInfoText("projdet_columns"), m_statsHost));
+    m_stats->addWidget(projectInfoChip(QStringLiteral("attach_file"), files, projectInfoText("projdet_attachments"), m_statsHost));
     const int trashed = int(tasks.trashedByProject(m_projectId).size());
-    if (trashed >= 1) m_stats->addWidget(infoChip(QStringLiteral("delete_outline"), trashed, infoText("projdet_trash"), m_statsHost));
+    if (trashed >= 1) m_stats->addWidget(projectInfoChip(QStringLiteral("delete_outline"), trashed, projectInfoText("projdet_trash"), m_statsHost));
 
     Kit::clearLayout(m_activity);
     const auto entries = tasks.activityOf(m_projectId);
     if (entries.isEmpty()) {
-        auto *none = Kit::label(infoText("projdet_no_activity"), c.onSurfaceVariant, 13, QFont::Normal, this);
+        auto *none = Kit::label(projectInfoText("projdet_no_activity"), c.onSurfaceVariant, 13, QFont::Normal, this);
         none->setObjectName(QStringLiteral("projectInfoNoActivity"));
         m_activity->addWidget(none);
         return;

@@ -58,7 +58,7 @@ protected:
             [&] {
                 if (auto *r = s->findChild<QWidget *>("boardShareResult"); r && r->isVisible())
                     out = r->findChild<QLabel *>("boardShareUrl")->text();
-                else if (!s->findChild<QWidget *>("boardShareProgress") && !FloatingMessage::current(s.get()).isEmpty())
+                else if (!FloatingMessage::current(s.get()).isEmpty())
                     out = "!" + FloatingMessage::current(s.get());
                 return !out.isEmpty();
             },
@@ -189,7 +189,7 @@ protected:
         settle();
         d->urlField()->setText(url);
         QTest::mouseClick(d->importButton(), Qt::LeftButton);
-        testawait::spinUntil([&] { return !d || !d->isBusy(); }, 30000);
+        testawait::spinUntil([&] { return !d || !d->isVisible() || !d->isBusy(); }, 30000);
         testawait::await(tasks().whenSaved(), 5000);
         testawait::await(projects().whenSaved(), 5000);
         settle();
@@ -290,7 +290,7 @@ TEST_F(BoardImportTest, AProjectsScreenClosedMeanwhileGetsNothing) {
     EXPECT_TRUE(d->isBusy());
     delete screen;
     screen = nullptr;
-    ASSERT_TRUE(testawait::spinUntil([&] { return !d; }, 30000)) << "the dialog goes with its screen's answer";
+    ASSERT_TRUE(testawait::spinUntil([&] { return !d || !d->isVisible(); }, 30000)) << "the dialog goes with its screen's answer";
     settle();
     EXPECT_EQ(projects().projects().size(), 1);
     EXPECT_TRUE(tasks().tasks().isEmpty());

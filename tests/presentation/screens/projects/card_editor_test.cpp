@@ -15,13 +15,19 @@
 
 #include "platform/url_launcher.h"
 #include "presentation/screens/projects/card_attachments.h"
+#include "presentation/screens/projects/board_trash_dialog.h"
 #include "presentation/screens/projects/card_editor_dialog.h"
+#include "presentation/screens/projects/project_info_dialog.h"
 #include "presentation/screens/projects/kanban_column_widget.h"
 #include "presentation/screens/projects/project_detail_screen.h"
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
 #include "support/board_fixture.h"
 #include "support/dialogs.h"
+#include "support/screenshot_folder.h"
+#include "core/theme/app_theme.h"
+#include "presentation/screens/projects/board_share_dialogs.h"
+#include "presentation/screens/projects/projects_screen.h"
 
 namespace card_editor_test {
 
@@ -373,6 +379,66 @@ TEST_F(CardEditorTest, ClosingTheBoardWithTypedWorkAsks) {
     testawait::await(tasks().whenSaved(), 5000);
     ASSERT_EQ(tasks().byColumn("m").size(), 1);
     EXPECT_EQ(tasks().byColumn("m")[0].title, "Kept");
+}
+
+// By hand: WF_SCREENSHOT=/tmp/x.png gives the editor, the trash, the information and the share
+// dialogs over the board, in both themes.
+TEST_F(CardEditorTest, AsShown) {
+    if (!qEnvironmentVariableIsSet("WF_SCREENSHOT")) GTEST_SKIP() << "WF_SCREENSHOT not set";
+    TaskItem a = card("A", "p", "k", 0);
+    a.title = "Write the release notes for the board";
+    a.description = "Cover the pager and the move menu";
+    a.labels = {"#EF4444", "#3B82F6"};
+    a.subTasks = {{"1", "Draft", true}, {"2", "Review with the team", false}};
+    a.attachments = {{"screenshot-board.png", "/x/1_screenshot-board.png", 1536000}, {"notes.pdf", "/x/2_notes.pdf", 48000}};
+    a.dueDate = BoardTime{QDateTime(QDate(2026, 3, 7), QTime(0, 0)), 0};
+    a.priority = TaskPriority::high;
+    seed({project("p", "Website relaunch", 1, "Landing page, blog and docs")},
+         {column("k", "p", "To Do", 0), column("m", "p", "Done", 1)}, {a, inTrash(card("T", "p", "k", 1)), card("B", "p", "m", 0)});
+    tasks().logActivity("p", "created card \"Write the release notes for the board\"");
+    for (const bool dark : {false, true}) {
+        AppTheme::apply(dark);
+        const QString theme = dark ? "-dark" : "-light";
+        screen = std::make_unique<ProjectDetailScreen>(*projects().projectById("p"));
+        screen->resize(1280, 860);
+        screen->show();
+        testawait::spinUntil([&] { return screen->isStarted(); }, 5000);
+        settle();
+        auto shot = [&](const QString &name) {
+            settle();
+            QTest::qWait(250);
+            shotfolder::save(*screen, name + theme);
+        };
+        CardEditorDialog *e = edit("A");
+        shot("editor");
+        e->close();
+        screen->_showAddCardDialog(projects().columnsOf("p")[0]);
+        shot("editor-new");
+        screen->cardEditor()->close();
+        screen->_showTrash();
+        shot("trash");
+        screen->findChild<BoardTrashDialog *>()->close();
+        screen->_showProjectInfo();
+        shot("info");
+        screen->findChild<ProjectInfoDialog *>()->close();
+        screen->_shareBoard();
+        shot("share-confirm");
+        screen->findChild<QWidget *>("boardShareConfirm")->close();
+        BoardShareFlow::showResult(screen.get(), "https://transfer.sh/AbC123/wrenfold-board.txt");
+        shot("share-result");
+        screen->findChild<QWidget *>("boardShareResult")->close();
+        screen.reset();
+        ProjectsScreen projectsScreen;
+        projectsScreen.resize(1280, 860);
+        projectsScreen.show();
+        BoardImportDialog *d = projectsScreen._showImportBoardDialog();
+        d->urlField()->setText("http://127.0.0.1:9/none");
+        settle();
+        QTest::qWait(250);
+        shotfolder::save(projectsScreen, "import" + theme);
+        d->close();
+    }
+    AppTheme::apply(false);
 }
 
 } // namespace
