@@ -67,11 +67,13 @@ QPlainTextEdit *cardEditorField(const QString &hint, int maxLines, int pointSize
     font.setPointSize(pointSize);
     font.setWeight(QFont::Weight(weight));
     f->setFont(font);
-    f->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; }").arg(AppTheme::css(AppTheme::colors().onSurface)));
+    f->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 0; color: %1; }")
+                         .arg(AppTheme::css(AppTheme::colors().onSurface)));
     // Grows with its text up to maxLines, then scrolls.
     auto fit = [f, maxLines] {
         const int lines = std::clamp(int(f->document()->size().height()), 1, maxLines);
-        f->setFixedHeight(f->fontMetrics().lineSpacing() * lines + int(2 * f->document()->documentMargin()) + 4);
+        f->setFixedHeight(QFontMetrics(f->font()).lineSpacing() * lines + int(2 * f->document()->documentMargin()) +
+                          2 * f->frameWidth() + 6);
     };
     QObject::connect(f->document(), &QTextDocument::contentsChanged, f, fit);
     fit();

@@ -126,6 +126,14 @@ TEST_F(CardEditorTest, ANewCardFromAColumnLandsLastWithTheDefaultsAndItsActivity
     const auto log = tasks().activityOf("p");
     ASSERT_EQ(log.size(), 1);
     EXPECT_EQ(log[0].second, "created card \"T\"");
+
+    // The entry is written in the language in use when the card is saved.
+    e = screen->_showAddCardDialog(projects().columnsOf("p")[1]);
+    e->titleField()->setPlainText("U");
+    testawait::await(registry->get<LocaleProvider>().setLanguage("id"), 5000);
+    ASSERT_TRUE(saved(e));
+    EXPECT_EQ(tasks().activityOf("p")[0].second, "membuat kartu \"U\"");
+    EXPECT_EQ(tasks().byColumn("m")[0].title, "U");
 }
 
 TEST_F(CardEditorTest, AnEditKeepsTheCardsIdentityClearsWhatWasEmptiedAndMovesColumns) {
