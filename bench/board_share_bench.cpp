@@ -3,6 +3,7 @@
 // JSON to the same fake, as whole runs of each side alternated round by round. The peer's
 // time includes starting its three programs; ours is one in-process operation with a warm
 // network manager, so the ratio says what a user waits for, not which deflate is faster.
+// curl is told not to wait for "100 Continue", which would add its one-second pause.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStandardPaths>
@@ -66,7 +67,7 @@ void BM_ShareVsShellPipeline(benchmark::State &state) {
               t.start();
               const auto run = bench_support::runProgram(
                   QStringLiteral("bash"),
-                  {QStringLiteral("-c"), QStringLiteral("gzip -c | base64 -w0 | curl -sS --noproxy '*' -H 'Max-Days: 30' -T - \"$1\"/wrenfold-board.txt"),
+                  {QStringLiteral("-c"), QStringLiteral("gzip -c | base64 -w0 | curl -sS --noproxy '*' -H 'Expect:' -H 'Max-Days: 30' -T - \"$1\"/wrenfold-board.txt"),
                    QStringLiteral("share"), url},
                   jsonPath, QString(), QStringLiteral("WF_BENCH"), QStringLiteral("1"));
               return run.exitCode == 0 ? double(t.nsecsElapsed()) / 1e6 : -1.0;
