@@ -16,6 +16,8 @@ BoardDialogFrame::BoardDialogFrame(QWidget *host, int maxWidth, int maxHeight, c
     : ModalOverlay(host), m_maxWidth(maxWidth), m_maxHeight(maxHeight) {
     const auto &c = AppTheme::colors();
     setObjectName(objectName);
+    // The dialog lies over the window: it goes with the board that opened it.
+    if (host && host != window()) connect(host, &QObject::destroyed, this, &QWidget::close);
     m_card = new QWidget;
     m_card->setObjectName(QStringLiteral("boardDialogCard"));
     m_card->setAttribute(Qt::WA_StyledBackground);

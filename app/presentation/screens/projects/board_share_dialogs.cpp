@@ -58,6 +58,8 @@ void boardShareUpload(QPointer<QWidget> board, const QString &projectId) {
     row->addWidget(Kit::label(boardShareText("projdet_uploading_board"), AppTheme::colors().onSurface, 13, QFont::Normal, progress->panel()), 1);
     progress->content()->addLayout(row);
     progress->open();
+    // It cannot be dismissed: it goes with the board.
+    QObject::connect(board.data(), &QObject::destroyed, progress, &QWidget::close);
     QPointer<CardDialog> progressGuard(progress);
     auto closeProgress = [progressGuard] {
         if (progressGuard) progressGuard->close();
@@ -221,15 +223,18 @@ void BoardImportDialog::startImport() {
             projects.addManually(imported.project);
             const QString name = imported.project.name;
             const QList<TaskItem> cards = imported.cards;
+            // From here on the stores are the context: a dialog closed meanwhile must not leave
+            // the board half added.
             table_tools::onSettled(
-                this, projects.restoreColumnsAppend(imported.columns),
-                [this, &tasks, cards, name] {
+                &projects, projects.restoreColumnsAppend(imported.columns),
+                [self, &tasks, cards, name] {
                     table_tools::onSettled(
-                        this, tasks.restoreAppend(cards),
-                        [this, name] {
-                            if (!m_screen) return (void)close();
-                            QPointer<QWidget> screen = m_screen;
-                            close();
+                        &tasks, tasks.restoreAppend(cards),
+                        [self, name] {
+                            if (!self) return;
+                            if (!self->m_screen) return (void)self->close();
+                            QPointer<QWidget> screen = self->m_screen;
+                            self->close();
                             QWidget *msg = FloatingMessage::show(screen, QStringLiteral("Board \"%1\" berhasil diimport!").arg(name));
                             if (msg) {
                                 QFont f = msg->font();
@@ -237,9 +242,13 @@ void BoardImportDialog::startImport() {
                                 msg->setFont(f);
                             }
                         },
-                        [this](const QString &m) { fail(QStringLiteral("Error: ") + m); });
+                        [self](const QString &m) {
+                            if (self) self->fail(QStringLiteral("Error: ") + m);
+                        });
                 },
-                [this](const QString &m) { fail(QStringLiteral("Error: ") + m); });
+                [self](const QString &m) {
+                    if (self) self->fail(QStringLiteral("Error: ") + m);
+                });
         },
         [this](const QString &message) { fail(QStringLiteral("Error: ") + message); });
 }

@@ -595,14 +595,15 @@ QFuture<bool> CardEditorDialog::save() {
         card.columnId = m_columnId;
         for (const auto &[t, done] : m_checklist) card.subTasks << SubTaskHelper(t, done);
         const QString projectId = m_entry.projectId;
+        // On the store: the activity entry is written even when the dialog went meanwhile.
         table_tools::onSettled(
-            this, tasks.addCard(card),
+            &tasks, tasks.addCard(card),
             [&tasks, projectId, title, finish](const TaskItem &) {
                 tasks.logActivity(projectId, cardEditorText("projdet_act_created") + QStringLiteral(" \"") + title + QLatin1Char('"'));
                 finish(true);
             },
-            [this, finish](const QString &message) {
-                FloatingMessage::show(m_board ? m_board.data() : this, message, 4000, AppTheme::colors().error);
+            [self, finish](const QString &message) {
+                if (self && self->m_board) FloatingMessage::show(self->m_board, message, 4000, AppTheme::colors().error);
                 finish(false);
             });
         return promise->future();
@@ -623,9 +624,9 @@ QFuture<bool> CardEditorDialog::save() {
     next.attachments = m_attachments;
     next.subTasks = mapChecklist(was.subTasks, m_checklist);
     table_tools::onSettled(
-        this, tasks.update(next), [finish] { finish(true); },
-        [this, finish](const QString &message) {
-            FloatingMessage::show(m_board ? m_board.data() : this, message, 4000, AppTheme::colors().error);
+        &tasks, tasks.update(next), [finish] { finish(true); },
+        [self, finish](const QString &message) {
+            if (self && self->m_board) FloatingMessage::show(self->m_board, message, 4000, AppTheme::colors().error);
             finish(false);
         });
     return promise->future();

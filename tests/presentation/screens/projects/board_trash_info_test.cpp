@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "presentation/screens/projects/board_dialog_frame.h"
 #include "presentation/screens/projects/board_trash_dialog.h"
 #include "presentation/screens/projects/project_detail_screen.h"
 #include "presentation/screens/projects/project_info_dialog.h"
@@ -141,6 +142,28 @@ TEST_F(BoardDialogsTest, TheDescriptionIsStoredAtEveryChangeUntrimmed) {
     QTest::keyClick(field, Qt::Key_Return);
     waitSaved();
     EXPECT_EQ(projects().projectById("p")->description, " x\n") << "Enter starts a line";
+}
+
+TEST_F(BoardDialogsTest, TheDialogsGoWithTheBoardThatOpenedThem) {
+    seed({project("p", "Alpha")}, {column("k", "p", "Doing", 0)}, {card("A", "p", "k", 0)});
+    QWidget window;
+    window.resize(1000, 700);
+    auto *board = new ProjectDetailScreen(*projects().projectById("p"), &window);
+    window.show();
+    settle();
+    board->_showTrash();
+    board->_showProjectInfo();
+    board->_showAddCardDialog(projects().columnsOf("p")[0]);
+    settle();
+    const auto open = [&] {
+        int n = 0;
+        for (QWidget *w : window.findChildren<BoardDialogFrame *>()) n += w->isVisible() ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(open(), 3);
+    delete board;
+    settle();
+    EXPECT_EQ(open(), 0);
 }
 
 TEST(ProjectInfoRelTime, WholeUnitsTruncated) {
