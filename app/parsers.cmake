@@ -204,6 +204,8 @@ set(WF_PARSER_FILES
   domain/services/git_hosting/git_hosting_json.h
   domain/services/git_hosting/git_review_api.cpp
   domain/services/git_hosting/git_review_api.h
+  domain/services/projects/board_share.cpp
+  domain/services/projects/board_share.h
   domain/services/quick_utils/cron_model.cpp
   domain/services/quick_utils/cron_model.h
   domain/services/quick_utils/csv_table.cpp

@@ -84,7 +84,8 @@ PACKAGES=(
   # the Docker file generator's tests read its files back (docker-compose only parses them,
   # no engine; nginx is above)
   docker-compose shellcheck
-  # the load tester's exported bash script runs in its tests with curl and jq
+  # the load tester's exported bash script runs in its tests with curl and jq; the board share tests
+  # read the uploaded text back with jq
   jq
   # the image codec (WebP and TIFF plug-ins, the Paeth PNG writer, the GIF writer) and the tools
   # its tests check our pictures with

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
@@ -20,7 +21,12 @@
 #include "core/utils/store_registry.h"
 #include "presentation/providers/project_provider.h"
 #include "presentation/providers/tasks_provider.h"
+#include "core/utils/async.h"
+#include "presentation/screens/projects/board_share_dialogs.h"
+#include "presentation/screens/projects/board_trash_dialog.h"
+#include "presentation/screens/projects/card_editor_dialog.h"
 #include "presentation/screens/projects/kanban_card.h"
+#include "presentation/screens/projects/project_info_dialog.h"
 #include "presentation/screens/projects/kanban_column_widget.h"
 #include "presentation/widgets/card_dialog.h"
 #include "presentation/widgets/kit/buttons.h"
@@ -194,20 +200,20 @@ void ProjectDetailScreen::build() {
     titles->addWidget(m_subtitle);
     titles->addStretch(1);
     h->addLayout(titles, 1);
-    // Project information and board sharing are wired by the card editor with attachments.
     auto *info = Kit::iconButton(QStringLiteral("info_outline"), c.onSurfaceVariant, boardText("projdet_project_info"), 20, bar);
     info->setObjectName(QStringLiteral("projectDetailInfo"));
+    connect(info, &QPushButton::clicked, this, &ProjectDetailScreen::_showProjectInfo);
     h->addWidget(info);
-    // Board sharing: wired by the card editor with attachments.
     auto *share = Kit::iconButton(QStringLiteral("share"), c.onSurfaceVariant, QStringLiteral("Share Board"), 20, bar);
     share->setObjectName(QStringLiteral("projectDetailShare"));
+    connect(share, &QPushButton::clicked, this, &ProjectDetailScreen::_shareBoard);
     h->addWidget(share);
     auto *addColumn = Kit::iconButton(QStringLiteral("add"), c.onSurfaceVariant, boardText("projdet_add_column"), 22, bar);
     addColumn->setObjectName(QStringLiteral("projectDetailAddColumn"));
     connect(addColumn, &QPushButton::clicked, this, &ProjectDetailScreen::_showAddColumnDialog);
     h->addWidget(addColumn);
-    // The trash dialog: wired by the card editor with attachments.
     m_trashButton = new QToolButton(bar);
+    connect(m_trashButton, &QToolButton::clicked, this, &ProjectDetailScreen::_showTrash);
     m_trashButton->setObjectName(QStringLiteral("projectDetailTrash"));
     m_trashButton->setAutoRaise(true);
     m_trashButton->setToolTip(boardText("projdet_trash"));
@@ -324,7 +330,9 @@ KanbanColumnWidget *ProjectDetailScreen::columnView(const KanbanColumn &column, 
                                   paged ? int(columns.size()) : 1, width(), height()};
     auto *view = new KanbanColumnWidget(in);
     m_views << view;
-    // The card editor (new and existing cards) is wired by the card editor with attachments.
+    connect(view, &KanbanColumnWidget::addCardRequested, this, [this, column] { _showAddCardDialog(column); });
+    connect(view, &KanbanColumnWidget::openRequested, this,
+            [this](const TaskItem &card) { _showCardDialog(m_projects.columnsOf(m_project.id), std::nullopt, card); });
     connect(view, &KanbanColumnWidget::renameRequested, this, [this, column] { _showEditColumnDialog(column); });
     connect(view, &KanbanColumnWidget::deleteRequested, this, [this, column] { _confirmDeleteColumn(column); });
     connect(view, &KanbanColumnWidget::moveRequested, this, &ProjectDetailScreen::moveCard);
@@ -531,3 +539,37 @@ void ProjectDetailScreen::deleteCardsThenColumn(QStringList ids, QString columnI
     // Each delete is awaited; the column goes only while the board is still open.
     m_tasks.delete_(next).then(this, [this, ids, columnId] { deleteCardsThenColumn(ids, columnId); });
 }
+
+CardEditorDialog *ProjectDetailScreen::_showCardDialog(const QList<KanbanColumn> &columns, const std::optional<QString> &columnId,
+                                                       const std::optional<TaskItem> &existingCard) {
+    if (m_editor) m_editor->close();
+    auto *editor = new CardEditorDialog(this, {m_project.id, columns, columnId, existingCard});
+    m_editor = editor;
+    editor->open();
+    return editor;
+}
+
+CardEditorDialog *ProjectDetailScreen::_showAddCardDialog(const KanbanColumn &column) {
+    return _showCardDialog(m_projects.columnsOf(m_project.id), column.id);
+}
+
+void ProjectDetailScreen::_showTrash() { (new BoardTrashDialog(this, m_project.id))->open(); }
+
+void ProjectDetailScreen::_showProjectInfo() { (new ProjectInfoDialog(this, m_project.id))->open(); }
+
+void ProjectDetailScreen::_shareBoard() { BoardShareFlow::start(this, m_project.id); }
+
+bool ProjectDetailScreen::hasUnsavedChanges() const { return m_editor && m_editor->hasTypedWork(); }
+
+QString ProjectDetailScreen::unsavedSummary() const { return m_editor ? m_editor->summary() : QString(); }
+
+QFuture<bool> ProjectDetailScreen::saveUnsavedChanges() {
+    if (!m_editor) return async::ready(true);
+    return m_editor->save();
+}
+
+void ProjectDetailScreen::discardUnsavedChanges() {
+    if (m_editor) m_editor->close();
+}
+
+CardEditorDialog *ProjectDetailScreen::cardEditor() const { return m_editor.data(); }

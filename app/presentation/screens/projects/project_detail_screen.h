@@ -10,7 +10,10 @@
 
 #include "domain/models/kanban_column.h"
 #include "domain/models/project.h"
+#include "domain/models/task_item.h"
+#include "presentation/widgets/unsaved_changes.h"
 
+class CardEditorDialog;
 class KanbanColumnWidget;
 class ProjectProvider;
 class QLabel;
@@ -42,8 +45,11 @@ private:
     int m_wheel = 0;
 };
 
-class ProjectDetailScreen : public QWidget {
+// Typed work in its open card editor counts as the board's unsaved changes (the editor lies
+// over the whole window, outside the tab that closes).
+class ProjectDetailScreen : public QWidget, public UnsavedChanges {
     Q_OBJECT
+    Q_INTERFACES(UnsavedChanges)
 public:
     static constexpr int kWideFrom = 700;
     explicit ProjectDetailScreen(const Project &project, QWidget *parent = nullptr);
@@ -62,6 +68,19 @@ public:
     void _showAddColumnDialog();
     void _showEditColumnDialog(const KanbanColumn &column);
     void _confirmDeleteColumn(const KanbanColumn &column);
+    // The card editor: a new card in `columnId` (else the first column), or `existingCard`.
+    CardEditorDialog *_showCardDialog(const QList<KanbanColumn> &columns, const std::optional<QString> &columnId = std::nullopt,
+                                      const std::optional<TaskItem> &existingCard = std::nullopt);
+    CardEditorDialog *_showAddCardDialog(const KanbanColumn &column);
+    CardEditorDialog *cardEditor() const;
+    void _showTrash();
+    void _showProjectInfo();
+    void _shareBoard();
+
+    bool hasUnsavedChanges() const override;
+    QString unsavedSummary() const override;
+    QFuture<bool> saveUnsavedChanges() override;
+    void discardUnsavedChanges() override;
 
 Q_SIGNALS:
     void backRequested();
@@ -98,4 +117,5 @@ private:
     QPointer<QScrollArea> m_row;
     QPointer<KanbanPager> m_pager;
     QList<QPointer<KanbanColumnWidget>> m_views;
+    QPointer<CardEditorDialog> m_editor;
 };

@@ -26,6 +26,7 @@
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/screens/projects/board_share_dialogs.h"
 #include "presentation/widgets/route_stack.h"
 
 namespace {
@@ -326,9 +327,9 @@ ProjectsScreen::ProjectsScreen(QWidget *parent)
     title->setObjectName(QStringLiteral("projectsTitle"));
     h->addWidget(title);
     h->addStretch(1);
-    // The board import dialog: wired by the card editor with attachments.
     auto *import = Kit::iconButton(QStringLiteral("link"), c.onSurfaceVariant, QStringLiteral("Import Board dari URL"), 20, bar);
     import->setObjectName(QStringLiteral("projectsImport"));
+    connect(import, &QPushButton::clicked, this, [this] { _showImportBoardDialog(); });
     h->addWidget(import);
     m_count = Kit::label(QString(), c.onSurfaceVariant, 13, QFont::DemiBold, bar);
     m_count->setObjectName(QStringLiteral("projectsCount"));
@@ -426,6 +427,12 @@ void ProjectsScreen::redraw() {
         m_list->addWidget(card);
     }
     m_list->addStretch(1);
+}
+
+BoardImportDialog *ProjectsScreen::_showImportBoardDialog() {
+    auto *dialog = new BoardImportDialog(this);
+    dialog->open();
+    return dialog;
 }
 
 void ProjectsScreen::openBoard(const Project &project) {

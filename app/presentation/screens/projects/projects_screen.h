@@ -17,6 +17,7 @@ class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 class QVariantAnimation;
+class BoardImportDialog;
 class ProjectProvider;
 class TasksProvider;
 
@@ -97,6 +98,7 @@ public:
     QPushButton *newProjectButton() const { return m_fab; }
     ProjectAddSheet *_showAddDialog();
     void openBoard(const Project &project);
+    BoardImportDialog *_showImportBoardDialog();
     // The delete confirmation's text for the project in the current language.
     static QString deleteConfirmationText(const QString &projectName);
 
