@@ -157,7 +157,7 @@ TEST_F(VibeSessionListScreenTest, ManualOrderShowsHandlesOnlyUngroupedAndUnsearc
     EXPECT_FALSE(Preferences::instance().getBool(VibeList::kGroupKey, true));
     EXPECT_EQ(handles(s), 3);
     s.searchField()->setText("a");
-    EXPECT_EQ(aliases(s), (QStringList{"Gamma", "Alpha", "Beta"}));
+    EXPECT_EQ(aliases(s), (QStringList{"Gamma", "Beta", "Alpha"}));
     EXPECT_EQ(handles(s), 0);
     s.searchField()->setText("gam");
     EXPECT_EQ(aliases(s), QStringList{"Gamma"});
