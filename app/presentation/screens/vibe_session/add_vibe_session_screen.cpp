@@ -39,8 +39,8 @@ QLineEdit *vibeFormField(const QString &name, const QString &hint, QWidget *pare
     auto *f = new QLineEdit(parent);
     f->setObjectName(name);
     f->setPlaceholderText(hint);
-    f->setMinimumHeight(34);
-    f->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 8px; padding: 4px 10px; background: %2; color: %3; }"
+    f->setFixedHeight(36);
+    f->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 8px; padding: 0px 10px; background: %2; color: %3; }"
                                     "QLineEdit:focus { border-color: %4; }")
                          .arg(AppTheme::css(c.inputBorderEnabled), AppTheme::css(c.inputFill), AppTheme::css(c.mainText),
                               AppTheme::css(c.inputBorderFocused)));
@@ -75,7 +75,6 @@ QWidget *vibeFormSwitchRow(const QString &title, QLabel *subtitle, ToggleSwitch 
     texts->setSpacing(2);
     texts->addWidget(Kit::label(title, c.mainText, 13, QFont::Medium, row));
     subtitle->setParent(row);
-    subtitle->setWordWrap(true);
     texts->addWidget(subtitle);
     h->addLayout(texts, 1);
     toggle->setParent(row);
@@ -149,7 +148,9 @@ QWidget *AddVibeSessionScreen::buildForm() {
     outer->setContentsMargins(20, 8, 20, 24);
     auto *column = new QWidget(page);
     column->setMaximumWidth(720);
-    outer->addWidget(column, 1, Qt::AlignHCenter | Qt::AlignTop);
+    outer->addStretch(1);
+    outer->addWidget(column, 20);
+    outer->addStretch(1);
     auto *v = new QVBoxLayout(column);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(12);
@@ -188,7 +189,7 @@ QWidget *AddVibeSessionScreen::buildForm() {
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setProperty("provider", VibeAi::id(p));
-        chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 14px; padding: 5px 14px; color: %2; }"
+        chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 14px; padding: 5px 14px; color: %2; background: transparent; }"
                                            "QPushButton:checked { background: %3; border-color: %4; color: %4; font-weight: 600; }")
                                 .arg(AppTheme::css(c.outlineVariant), AppTheme::css(c.mainText),
                                      AppTheme::css(AppTheme::withOpacity(c.primary, 0.14)), AppTheme::css(c.primary)));

@@ -13,6 +13,7 @@
 #include "presentation/screens/vibe_session/vibe_pickers.h"
 #include "support/await.h"
 #include "support/qt_printers.h"
+#include "support/screenshot_folder.h"
 #include "support/test_env.h"
 
 namespace vibe_pickers_test {
@@ -204,6 +205,18 @@ TEST_F(VibeFolderPickerTest, TheConnectAndRequestLimitsHold) {
     EXPECT_TRUE(ended);
     EXPECT_LT(took, 5000);
     EXPECT_FALSE(live->error().isEmpty());
+}
+
+TEST_F(VibeFolderPickerTest, Screenshots) {
+    if (qEnvironmentVariableIsEmpty("WF_SCREENSHOT")) GTEST_SKIP() << "WF_SCREENSHOT not set";
+    sshtest::ServerFolder folder(server.user);
+    for (const char *name : {"app", "docs", ".config", "node_modules", "src"}) folder.folder(QString::fromLatin1(name));
+    shotfolder::eachLook({1280}, [&](int, const QString &suffix) {
+        RemoteFolderPickerDialog *d = open(folder.path());
+        QTest::qWait(100);
+        shotfolder::save(window, "folder-listing-" + suffix);
+        d->close();
+    });
 }
 
 } // namespace vibe_pickers_test
