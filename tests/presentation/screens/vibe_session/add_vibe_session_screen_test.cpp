@@ -17,6 +17,10 @@
 #include "support/app_stores_test.h"
 #include "support/await.h"
 #include "support/qt_printers.h"
+#include "support/test_env.h"
+#include "domain/services/ssh/host_key_prompt.h"
+#include "domain/services/ssh/known_hosts_store.h"
+#include "core/utils/async.h"
 
 namespace add_vibe_session_screen_test {
 
@@ -208,6 +212,35 @@ TEST_F(AddVibeSessionScreenTest, LeavingWithEditsAsksAndDoesAsAnswered) {
         EXPECT_EQ(stores<VibeSessionProvider>().profiles().size(), t.stored) << t.button;
         Q_UNUSED(f);
     }
+}
+
+TEST_F(AddVibeSessionScreenTest, TheFolderButtonBrowsesTheSelectedHostAndFillsThePath) {
+    WF_REQUIRE_SERVER(sshd, "SSHD");
+    if (sshd.password.isEmpty()) GTEST_SKIP() << "the harness sshd takes keys only";
+    SshProfile h;
+    h.id = "real";
+    h.host = sshd.host;
+    h.port = sshd.port;
+    h.username = sshd.user;
+    h.password = sshd.password;
+    await(stores<SshProfileProvider>().add(h));
+    QTemporaryDir keys;
+    auto knownHosts = std::make_shared<KnownHostsStore>(keys.filePath("known_hosts.json"));
+    auto prompt = std::make_shared<ProgrammableHostKeyPrompt>(true);
+    AddVibeSessionScreen &f = open();
+    f.setFolderLoginAdjust([&](SshConnectParams &p) {
+        p.knownHosts = knownHosts;
+        p.hostKeyPrompt = prompt;
+    });
+    f.selectSsh("real");
+    f.pathField()->setText("  /usr  ");
+    VibePickers::RemoteFolderPickerDialog *d = f.browseRemotePath();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(async::waitFor(d->started(), 40000));
+    EXPECT_EQ(d->currentPath(), "/usr");
+    await(d->navigateTo("share"));
+    d->pick();
+    EXPECT_EQ(f.pathField()->text(), "/usr/share");
 }
 
 } // namespace add_vibe_session_screen_test

@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -171,7 +173,17 @@ TEST_F(VibeSessionListScreenTest, ADropWritesTheOrderANewScreenReadsAndNewProfil
     VibeSessionListScreen &s = open();
     s.setSortMode(VibeList::VibeSort::manual);
     const QStringList before = aliases(s);
-    s.moveCard(0, 3);
+    // The first card's handle dropped below the last card.
+    auto *host = s.findChild<QWidget *>("vibeListHost");
+    const QRect last = s.cards().last()->geometry();
+    auto *mime = new QMimeData;
+    mime->setData(VibeSessionCard::kDragMime, QByteArray::number(*s.cards().first()->state().reorderIndex));
+    QDropEvent drop(QPointF(40, last.bottom() + 4), Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    // Qt delivers a drop only inside a drag it runs itself: the list's filter gets it directly.
+    static_cast<QObject &>(s).eventFilter(host, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    delete mime;
+    settle();
     QStringList expected = before.mid(1) << before.first();
     EXPECT_EQ(aliases(s), expected);
     const QStringList stored = Preferences::instance().getStringList(VibeList::kOrderKey).value_or(QStringList());
