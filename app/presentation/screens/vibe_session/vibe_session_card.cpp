@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
@@ -159,10 +160,26 @@ VibeSessionCard::VibeSessionCard(VibeProfileRef profile, CardState state, CardAc
         menu.setObjectName(QStringLiteral("vibeMoreMenu"));
         menu.addAction(QStringLiteral("Edit"))->setData(QStringLiteral("edit"));
         menu.addAction(QStringLiteral("Duplicate"))->setData(QStringLiteral("duplicate"));
-        QAction *del = menu.addAction(QStringLiteral("Delete"));
+        // A menu entry has no colour of its own: the danger entry is a flat button in the error colour.
+        auto *del = new QWidgetAction(&menu);
         del->setData(QStringLiteral("delete"));
-        menu.setStyleSheet(QStringLiteral("QMenu::item:last { color: %1; }").arg(AppTheme::css(col.error)));
-        if (QAction *chosen = menu.exec(more->mapToGlobal(QPoint(0, more->height())))) choose(chosen->data().toString());
+        auto *delButton = new QPushButton(QStringLiteral("Delete"));
+        delButton->setObjectName(QStringLiteral("vibeMenuDelete"));
+        delButton->setFlat(true);
+        delButton->setCursor(Qt::PointingHandCursor);
+        delButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: left; padding: 5px 22px; border: none; }"
+                                                "QPushButton:hover { background: %2; }")
+                                     .arg(AppTheme::css(col.error), AppTheme::css(AppTheme::withOpacity(col.error, 0.10))));
+        del->setDefaultWidget(delButton);
+        connect(delButton, &QPushButton::clicked, del, &QAction::trigger);
+        connect(delButton, &QPushButton::clicked, &menu, &QMenu::close);
+        menu.addAction(del);
+        QString entry;
+        connect(&menu, &QMenu::triggered, &menu, [&entry](QAction *a) { entry = a->data().toString(); });
+        QPointer<VibeSessionCard> self(this);
+        menu.exec(more->mapToGlobal(QPoint(0, more->height())));
+        // The list may have been rebuilt while the menu was open.
+        if (self && !entry.isEmpty()) self->choose(entry);
     });
     v->addLayout(row);
 

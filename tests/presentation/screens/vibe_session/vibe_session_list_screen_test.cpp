@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QMimeData>
 #include <QDropEvent>
 #include <QPushButton>
@@ -294,8 +296,13 @@ TEST_F(VibeSessionListScreenTest, CardsShowTheRegistrysSessionsAndTheirActions) 
     stack->pop();
     settle();
 
-    // Delete keeps the live session in the registry.
-    cardOf("Shop")->choose("delete");
+    // Delete, from the More menu's entry in the error colour, keeps the live session in the registry.
+    QTimer::singleShot(100, [] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+            if (auto *del = menu->findChild<QPushButton *>("vibeMenuDelete")) del->click();
+    });
+    cardOf("Shop")->findChild<QPushButton *>("vibeMore")->click();
+    settle();
     ASSERT_TRUE(dialog("vibeDeleteDialog"));
     dialog("vibeDeleteDialog")->findChild<QPushButton *>("vibeDeleteConfirm")->click();
     EXPECT_TRUE(spinUntil([&] { return stores<VibeSessionProvider>().profiles().isEmpty(); }, 5000));
