@@ -356,6 +356,10 @@ set(WF_PARSER_FILES
   presentation/screens/markdown/markdown_editing.h
   presentation/screens/markdown/markdown_gfm.cpp
   presentation/screens/markdown/markdown_gfm.h
+  presentation/screens/vibe_session/vibe_list_rules.cpp
+  presentation/screens/vibe_session/vibe_list_rules.h
+  presentation/screens/vibe_session/vibe_preview_address.cpp
+  presentation/screens/vibe_session/vibe_preview_address.h
   presentation/widgets/markdown_document.cpp
   presentation/widgets/markdown_document.h
   presentation/widgets/terminal/terminal_copy_util.cpp
