@@ -57,7 +57,6 @@ void ImageInteractiveCropper::resizeEvent(QResizeEvent *event) {
 }
 
 void ImageInteractiveCropper::paintEvent(QPaintEvent *) {
-    ++m_paints;
     QPainter p(this);
     const QRectF im = imageRect();
     const QRectF crop = cropRect();

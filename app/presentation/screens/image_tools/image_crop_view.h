@@ -27,8 +27,6 @@ public:
     QRectF cropRect() const;
     // The handle being dragged, -1 when none.
     int activeHandle() const { return m_active; }
-    // Paints counted, so tests can see a sync that changes nothing paints nothing.
-    int paintCount() const { return m_paints; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -41,7 +39,6 @@ private:
     QImage m_image;
     image_editor::CropFractions m_f;
     int m_active = -1;
-    int m_paints = 0;
     QRectF m_paintedCrop;
     QRectF m_paintedImage;
     std::function<void(const image_editor::CropFractions &)> m_onChanged;

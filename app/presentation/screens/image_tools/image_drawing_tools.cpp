@@ -171,7 +171,9 @@ QWidget *ImageToolsScreen::buildCropCanvas() {
 void ImageToolsScreen::refreshCropCanvas() {
     const EditorState &s = m_state;
     if (!s.sourceImage) return;
-    m_cropCanvas->setStyleSheet(QStringLiteral("#imgCropCanvas{background:%1;}").arg(drawingToolsCanvasBackground().name()));
+    // A style sheet set again repaints every child, the cropper too: only a new look sets it.
+    const QString look = QStringLiteral("#imgCropCanvas{background:%1;}").arg(drawingToolsCanvasBackground().name());
+    if (m_cropCanvas->styleSheet() != look) m_cropCanvas->setStyleSheet(look);
     const CropFractions f{s.cropLeft, s.cropTop, s.cropRight, s.cropBottom};
     m_cropSize->setText(cropSizeText(f, s.sourceImage->size()));
     m_cropper->sync(*s.sourceImage, f);

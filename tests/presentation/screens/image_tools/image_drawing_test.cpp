@@ -200,7 +200,9 @@ TEST(ImageDrawingColours, CustomFieldTakesSixHexDigits) {
     for (const auto &c : cases) {
         const auto colour = parseHexColour(QString::fromLatin1(c.text));
         ASSERT_EQ(colour.has_value(), c.colour.has_value()) << c.text;
-        if (colour) EXPECT_EQ(colour->rgba(), *c.colour) << c.text;
+        if (colour) {
+            EXPECT_EQ(colour->rgba(), *c.colour) << c.text;
+        }
     }
     EXPECT_EQ(hexText(QColor(26, 43, 60, 10)), "#1A2B3C");
     EXPECT_EQ(rgbText(QColor(26, 43, 60)), "RGB(26, 43, 60)");

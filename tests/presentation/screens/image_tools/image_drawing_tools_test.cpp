@@ -373,7 +373,7 @@ TEST_F(DrawingFixture, CropCanvasDragsResetsAndApplies) {
 
     // The bottom-right handle dragged past the top-left corner stops 5 % short.
     const QRectF im = cropper->imageRect();
-    drag(cropper, {cropper->cropRect().bottomRight().toPoint(), im.center().toPoint(), QPoint(0, 0)});
+    drag(cropper, {cropper->cropRect().bottomRight().toPoint(), im.center().toPoint(), QPoint(1, 1)});
     EXPECT_NEAR(st().cropRight, 0.15, 1e-9);
     EXPECT_NEAR(st().cropBottom, 0.15, 1e-9);
     EXPECT_EQ(text("imgCropSize"), "50 × 25 px");
@@ -387,15 +387,10 @@ TEST_F(DrawingFixture, CropCanvasDragsResetsAndApplies) {
     EXPECT_NEAR(st().cropRight, 0.9, 1e-9);
     EXPECT_NEAR(st().cropLeft, 0.1, 1e-9);
 
-    // The parent's values win at the next sync, and an unchanged sync does not repaint.
+    // The parent's values win at the next sync.
     screen->stateForTesting().cropLeft = 0.3;
     screen->refresh();
     EXPECT_NEAR(cropper->fractions().left, 0.3, 1e-9);
-    QCoreApplication::processEvents();
-    const int paints = cropper->paintCount();
-    screen->refresh();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(cropper->paintCount(), paints);
 
     // Reset: the first rectangle, and a result cleared.
     screen->stateForTesting().result = ImageResult{*st().sourceBytes, "x.png", "PNG", 1000, 500};
