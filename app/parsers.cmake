@@ -336,6 +336,8 @@ set(WF_PARSER_FILES
   presentation/screens/diagram_editor/diagram_routing.h
   presentation/screens/diagram_editor/diagram_tech_icons.cpp
   presentation/screens/diagram_editor/diagram_tech_icons.h
+  presentation/screens/image_tools/image_drawing.cpp
+  presentation/screens/image_tools/image_drawing.h
   presentation/screens/erd_viewer/erd_model.cpp
   presentation/screens/erd_viewer/erd_model.h
   presentation/screens/graphql_client/gql_json_tree_node.cpp

@@ -1,5 +1,6 @@
 #include "presentation/screens/image_tools/image_canvas_views.h"
 
+#include "presentation/screens/image_tools/image_drawing.h"
 #include "presentation/screens/image_tools/image_editor_workers.h"
 #include "presentation/widgets/table_tool_support.h"
 
@@ -29,38 +30,6 @@ QRectF fittedBox(const QSizeF &area, const QSizeF &picture) {
     const double s = 0.9 * std::min(area.width() / picture.width(), area.height() / picture.height());
     const QSizeF box(picture.width() * s, picture.height() * s);
     return QRectF(QPointF((area.width() - box.width()) / 2, (area.height() - box.height()) / 2), box);
-}
-
-void paintPendingDrawing(QPainter &painter, const QRectF &box, QSize picture, const QList<DrawingStroke> &strokes,
-                         const QList<ShapeItem> &shapes) {
-    if (picture.isEmpty() || (strokes.isEmpty() && shapes.isEmpty())) return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(box.topLeft());
-    const double sx = box.width() / picture.width();
-    const double sy = box.height() / picture.height();
-    painter.scale(sx, sy);
-    for (const DrawingStroke &stroke : strokes) {
-        if (stroke.points.isEmpty()) continue;
-        QPainterPath path(stroke.points.first());
-        for (qsizetype i = 1; i < stroke.points.size(); ++i)
-            path.lineTo(stroke.points.at(i));
-        painter.setPen(QPen(stroke.eraser ? QColor(Qt::white) : stroke.color, stroke.width, Qt::SolidLine, Qt::RoundCap,
-                            Qt::RoundJoin));
-        painter.drawPath(path);
-    }
-    for (const ShapeItem &shape : shapes) {
-        painter.setPen(QPen(shape.color, shape.strokeWidth));
-        painter.setBrush(shape.filled ? QBrush(shape.color) : Qt::NoBrush);
-        const QRectF r = QRectF(shape.start, shape.end).normalized();
-        if (shape.type == QLatin1String("circle"))
-            painter.drawEllipse(r);
-        else if (shape.type == QLatin1String("line"))
-            painter.drawLine(shape.start, shape.end);
-        else
-            painter.drawRect(r);
-    }
-    painter.restore();
 }
 
 } // namespace image_editor
@@ -136,7 +105,7 @@ void ImagePictureView::paintEvent(QPaintEvent *) {
     p.setTransform(QTransform::fromTranslate(-c.x(), -c.y()) * m_transform * QTransform::fromTranslate(c.x(), c.y()));
     if (!m_frame.isNull()) p.drawImage(target, m_frame);
     // The pending drawing stands in picture coordinates, so it follows zoom and pan.
-    paintPendingDrawing(p, target, m_size, m_strokes, m_shapes);
+    paintDrawingLayer(p, target, m_strokes, m_shapes, m_size.width(), m_size.height());
 }
 
 void ImagePictureView::zoomAround(double factor, QPointF anchor) {
@@ -194,16 +163,59 @@ void ImagePictureView::mouseMoveEvent(QMouseEvent *event) {
 
 void ImagePictureView::mouseReleaseEvent(QMouseEvent *) { m_dragFrom.reset(); }
 
-ImageFittedView::ImageFittedView(QWidget *parent) : ImageFrameSource(parent) {
+ImageFittedView::ImageFittedView(QWidget *parent) : ImageFrameSource(parent), m_area(new ImageDrawingArea(this)) {
     setObjectName("imageFittedView");
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(this, &ImageFrameSource::frameReady, m_area, qOverload<>(&QWidget::update));
+}
+
+void ImageFittedView::placeArea() {
+    const QRectF box = fittedBox(QSizeF(size()), QSizeF(m_size));
+    m_area->setVisible(!box.isEmpty());
+    m_area->setGeometry(box.toRect());
+}
+
+void ImageFittedView::resizeEvent(QResizeEvent *event) {
+    ImageFrameSource::resizeEvent(event);
+    placeArea();
 }
 
 void ImageFittedView::paintEvent(QPaintEvent *) {
     QPainter p(this);
     paintCheckerboard(p, rect());
-    const QRectF box = fittedBox(QSizeF(size()), QSizeF(m_size));
-    if (box.isEmpty()) return;
+}
+
+ImageDrawingArea::ImageDrawingArea(ImageFittedView *view) : QWidget(view), m_view(view) {
+    setObjectName("imgDrawingArea");
+    setCursor(Qt::CrossCursor);
+}
+
+QPointF ImageDrawingArea::toPicture(QPointF local) const {
+    const QSize picture = m_view->pictureSize();
+    if (width() <= 0 || height() <= 0) return {};
+    return QPointF(local.x() / width() * picture.width(), local.y() / height() * picture.height());
+}
+
+void ImageDrawingArea::paintEvent(QPaintEvent *) {
+    QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!m_frame.isNull()) p.drawImage(box, m_frame);
+    // The previous frame stays while new bytes decode.
+    if (!m_view->frame().isNull()) p.drawImage(QRectF(rect()), m_view->frame());
+    const QSize picture = m_view->pictureSize();
+    paintDrawingLayer(p, QRectF(rect()), m_view->strokes(), m_view->shapes(), picture.width(), picture.height());
+}
+
+void ImageDrawingArea::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) return;
+    m_dragging = true;
+    emit dragStarted(toPicture(event->position()));
+}
+
+void ImageDrawingArea::mouseMoveEvent(QMouseEvent *event) {
+    if (m_dragging) emit dragUpdated(toPicture(event->position()));
+}
+
+void ImageDrawingArea::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton || !m_dragging) return;
+    m_dragging = false;
+    emit dragEnded();
 }

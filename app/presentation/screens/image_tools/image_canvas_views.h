@@ -1,6 +1,7 @@
 #pragma once
 // The image editor canvas's picture views: the transparency checkerboard, the zoomable and
-// pannable view of the displayed picture, and the fitted view the drawing tools show.
+// pannable view of the displayed picture, and the fitted view with the drawing area that the
+// drawing tools show.
 #include <QByteArray>
 #include <QFuture>
 #include <optional>
@@ -18,9 +19,6 @@ namespace image_editor {
 void paintCheckerboard(QPainter &painter, const QRect &area);
 // 90 % of the largest fit of `picture` in `area`, centred.
 QRectF fittedBox(const QSizeF &area, const QSizeF &picture);
-// The pending strokes and shapes, in picture pixels, mapped onto `box`.
-void paintPendingDrawing(QPainter &painter, const QRectF &box, QSize picture, const QList<DrawingStroke> &strokes,
-                         const QList<ShapeItem> &shapes);
 } // namespace image_editor
 
 // Shows encoded picture bytes; new bytes decode in a pool task while the previous frame stays.
@@ -79,13 +77,49 @@ private:
     std::optional<QPointF> m_dragFrom;
 };
 
-// The picture on its fitted box; takes no input (the drawing tools' area until the drawing
-// layer arrives).
+class ImageFittedView;
+
+// The drawing area: the picture stretched over the fitted box, the drawing over it, and a drag
+// detector (start, update, end; a press without movement is a drag at one point) reporting
+// positions in picture pixels.
+class ImageDrawingArea : public QWidget {
+    Q_OBJECT
+public:
+    explicit ImageDrawingArea(ImageFittedView *view);
+    // p = (lx ÷ box width × width, ly ÷ box height × height).
+    QPointF toPicture(QPointF local) const;
+
+signals:
+    void dragStarted(QPointF picture);
+    void dragUpdated(QPointF picture);
+    void dragEnded();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    ImageFittedView *m_view;
+    bool m_dragging = false;
+};
+
+// The checkerboard with the drawing area placed exactly on the picture's fitted box.
 class ImageFittedView : public ImageFrameSource {
     Q_OBJECT
 public:
     explicit ImageFittedView(QWidget *parent = nullptr);
+    ImageDrawingArea *area() const { return m_area; }
+    const QList<image_editor::DrawingStroke> &strokes() const { return m_strokes; }
+    const QList<image_editor::ShapeItem> &shapes() const { return m_shapes; }
+    // Puts the area on the fitted box of the current picture size.
+    void placeArea();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    ImageDrawingArea *m_area;
 };

@@ -1,5 +1,8 @@
 #include "presentation/screens/image_tools/image_editor_workers.h"
 
+#include "core/l10n/app_strings.h"
+#include "core/utils/app_exception.h"
+#include "presentation/screens/image_tools/image_drawing.h"
 #include "presentation/screens/image_tools/image_editor_model.h"
 #include "presentation/screens/image_tools/image_pixel_ops.h"
 #include "utils/image_codec.h"
@@ -57,6 +60,19 @@ QFuture<std::optional<QByteArray>> filterInWorker(QByteArray bytes, QString filt
 QFuture<std::optional<QByteArray>> removeBgLocalInWorker(QByteArray bytes, int tolerance) {
     return runBytesWorker(std::move(bytes),
                           editorPngBody([tolerance](const QImage &image) { return removeBackground(image, tolerance); }));
+}
+
+QFuture<FlattenReply> flattenInWorker(QByteArray bytes, QList<DrawingStroke> strokes, QList<ShapeItem> shapes) {
+    bytes.detach();
+    return QtConcurrent::run([bytes = std::move(bytes), strokes = std::move(strokes), shapes = std::move(shapes)]() -> FlattenReply {
+        try {
+            const std::optional<QImage> image = ImageCodec::decode(bytes);
+            if (!image) return {std::nullopt, AppStrings::of(QStringLiteral("img_err_read_image"))};
+            return {encodeImage(flattenedRaster(*image, strokes, shapes), QStringLiteral("PNG")), {}};
+        } catch (...) {
+            return {std::nullopt, displayMessage(std::current_exception())};
+        }
+    });
 }
 
 } // namespace image_editor

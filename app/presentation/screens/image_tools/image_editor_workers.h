@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+#include "presentation/screens/image_tools/image_editor_model.h"
+
 namespace image_editor {
 
 // Runs body(bytes) in a new pool task; any exception, or no value, replies nothing.
@@ -24,5 +26,13 @@ QFuture<std::optional<QImage>> parseInWorker(QByteArray bytes);
 QFuture<std::optional<QByteArray>> adjustInWorker(QByteArray bytes, QVariantMap adjustments);
 QFuture<std::optional<QByteArray>> filterInWorker(QByteArray bytes, QString filterName, QVariantMap parameters);
 QFuture<std::optional<QByteArray>> removeBgLocalInWorker(QByteArray bytes, int tolerance);
+
+// Flattening's decode, drawing and PNG encode, on copies of the bytes and of the two lists:
+// the PNG bytes, or the failure's text.
+struct FlattenReply {
+    std::optional<QByteArray> png;
+    QString failure;
+};
+QFuture<FlattenReply> flattenInWorker(QByteArray bytes, QList<DrawingStroke> strokes, QList<ShapeItem> shapes);
 
 } // namespace image_editor

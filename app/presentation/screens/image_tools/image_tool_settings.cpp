@@ -4,15 +4,20 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "presentation/screens/image_tools/image_drawing.h"
 #include "presentation/screens/image_tools/image_pixel_ops.h"
 #include "presentation/screens/image_tools/image_tools_screen.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/flow_layout.h"
 #include "presentation/widgets/kit/label.h"
+#include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/scroll_page.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -162,6 +167,57 @@ private:
 QHash<QString, bool> &settingsChipLooks() {
     static QHash<QString, bool> looks;
     return looks;
+}
+
+// A 24 × 24 (or given) rounded colour square; a tap chooses it when it has an action.
+class SettingsSwatch : public QWidget {
+public:
+    SettingsSwatch(const QColor &colour, int side, bool current, std::function<void()> tap)
+        : m_colour(colour), m_current(current), m_tap(std::move(tap)) {
+        setFixedSize(side, side);
+        setProperty("colour", colour.name(QColor::HexArgb));
+        setProperty("current", current);
+        if (m_tap) setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double border = m_current ? 2.0 : 1.0;
+        const QRectF r = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+        QPainterPath path;
+        path.addRoundedRect(r, 4, 4);
+        if (m_colour.alpha() < 255) {
+            // A see-through colour shows over a small checkerboard.
+            p.save();
+            p.setClipPath(path);
+            for (int y = 0; y < height(); y += 4)
+                for (int x = 0; x < width(); x += 4)
+                    p.fillRect(x, y, 4, 4, ((x + y) / 4) % 2 ? QColor(0xE8E8E8) : QColor(0xF5F5F5));
+            p.restore();
+        }
+        p.setPen(QPen(m_current ? kSettingsViolet : QColor(0xE2E8F0), border));
+        p.setBrush(m_colour);
+        p.drawPath(path);
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_tap) m_tap();
+    }
+
+private:
+    QColor m_colour;
+    bool m_current;
+    std::function<void()> m_tap;
+};
+
+// The red "Undo Stroke" / "Undo Shape" label on its light red tint.
+QLabel *settingsUndoLabel(const QString &text, std::function<void()> tap) {
+    auto *l = new SettingsTapChip(std::move(tap));
+    l->setText(text);
+    l->setFont(Kit::labelFont(11, QFont::DemiBold));
+    l->setStyleSheet(QStringLiteral("QLabel{color:#EF4444;background:rgba(239,68,68,0.10);border-radius:4px;padding:3px 8px;}"));
+    return l;
 }
 
 } // namespace
@@ -383,6 +439,153 @@ QWidget *ImageToolsScreen::settingsRemoveBg() {
     return box;
 }
 
+QWidget *ImageToolsScreen::settingsBrush() {
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto px = [](double v) { return QString::number(settingsRound(v)) + QStringLiteral(" px"); };
+    column->addWidget(adjSlider(AppStrings::of("img_brush_size"), [this](double v) { m_state.strokeWidth = v; }, px,
+                                m_state.strokeWidth, 1, 50, false));
+    if (m_state.currentTool == Tool::brush) {
+        column->addWidget(settingsPropLabel(AppStrings::of("img_color")));
+        auto *swatches = new QWidget;
+        swatches->setObjectName("imgSwatches");
+        auto *flow = new FlowLayout(swatches, 4);
+        flow->setContentsMargins(0, 0, 0, 0);
+        static const QRgb palette[] = {0x000000, 0xFFFFFF, 0xF44336, 0x2196F3, 0x4CAF50, 0xFFEB3B,
+                                       0xFF9800, 0x9C27B0, 0xE91E63, 0x00BCD4, 0x795548, 0x9E9E9E};
+        for (QRgb rgb : palette) {
+            const QColor colour = QColor::fromRgb(0xFF000000u | rgb);
+            auto *swatch = new SettingsSwatch(colour, 24, m_state.brushColor.rgba() == colour.rgba(), [this, colour] {
+                m_state.brushColor = colour;
+                rebuildPanel();
+            });
+            swatch->setObjectName("imgSwatch");
+            flow->addWidget(swatch);
+        }
+        column->addWidget(swatches);
+        column->addWidget(settingsPropLabel(AppStrings::of("img_custom")));
+        const auto &c = AppTheme::colors();
+        auto *custom = new QLineEdit;
+        custom->setObjectName("imgCustomColour");
+        custom->setPlaceholderText(QStringLiteral("#FF0000"));
+        custom->setFixedHeight(28);
+        custom->setFont(AppTheme::monospaceFont(11));
+        custom->setStyleSheet(QStringLiteral("QLineEdit{background:%1;border:1px solid %2;border-radius:6px;padding:0 8px;color:%3;}"
+                                             "QLineEdit:focus{border:1px solid %4;}")
+                                  .arg(settingsRgba(AppTheme::isDark() ? c.surfaceContainerHigh : QColor(0xF8FAFC)),
+                                       settingsRgba(AppTheme::isDark() ? c.outlineVariant : QColor(0xE2E8F0)), c.onSurface.name(),
+                                       kSettingsViolet.name()));
+        connect(custom, &QLineEdit::returnPressed, this, [this, custom] {
+            if (const auto colour = parseHexColour(custom->text())) {
+                m_state.brushColor = *colour;
+                rebuildPanel();
+            }
+        });
+        column->addWidget(custom);
+    }
+    if (!m_state.strokes.isEmpty()) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(6);
+        auto *count = chip(AppStrings::count(m_state.strokes.size(), QStringLiteral("img_strokes")));
+        count->setObjectName("imgStrokeCount");
+        row->addWidget(count);
+        row->addStretch(1);
+        auto *undo = settingsUndoLabel(AppStrings::of("img_undo_stroke"), [this] {
+            if (m_state.strokes.isEmpty()) return;
+            m_state.strokes.removeLast();
+            refresh();
+        });
+        undo->setObjectName("imgUndoStroke");
+        row->addWidget(undo);
+        column->addLayout(row);
+    }
+    return box;
+}
+
+QWidget *ImageToolsScreen::settingsShapes() {
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(settingsPropLabel(AppStrings::of("img_shape_type")));
+    auto *types = new QHBoxLayout;
+    types->setSpacing(6);
+    const std::pair<const char *, const char *> kinds[] = {
+        {"rect", "crop_square"}, {"circle", "radio_button_unchecked"}, {"line", "remove"}};
+    for (const auto &[type, icon] : kinds) {
+        const QString name = QString::fromLatin1(type);
+        types->addWidget(chipToggle(AppStrings::of(QStringLiteral("img_shape_") + name), QString::fromLatin1(icon),
+                                    m_state.shapeType == name, [this, name] {
+                                        m_state.shapeType = name;
+                                        rebuildPanel();
+                                    }));
+    }
+    types->addStretch(1);
+    column->addLayout(types);
+    auto *filled = new QCheckBox(AppStrings::of("img_filled"));
+    filled->setObjectName("imgFilled");
+    filled->setChecked(m_state.shapeFilled);
+    filled->setStyleSheet(QStringLiteral("QCheckBox{color:%1;}").arg(AppTheme::colors().onSurface.name()));
+    connect(filled, &QCheckBox::stateChanged, this, [this](int state) { m_state.shapeFilled = state == Qt::Checked; });
+    column->addWidget(filled);
+    // The width is shared with the brush (up to 50): above 20 the slider rests at its end while
+    // the badge reads the real width.
+    column->addWidget(adjSlider(
+        AppStrings::of("img_stroke_width"), [this](double v) { m_state.strokeWidth = v; },
+        [](double v) { return QString::number(settingsRound(v)) + QStringLiteral(" px"); }, m_state.strokeWidth, 1, 20, false));
+    if (!m_state.shapes.isEmpty()) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(6);
+        auto *count = chip(AppStrings::count(m_state.shapes.size(), QStringLiteral("img_shapes_count")));
+        count->setObjectName("imgShapeCount");
+        row->addWidget(count);
+        row->addStretch(1);
+        auto *undo = settingsUndoLabel(AppStrings::of("img_undo_shape"), [this] {
+            if (m_state.shapes.isEmpty()) return;
+            m_state.shapes.removeLast();
+            refresh();
+        });
+        undo->setObjectName("imgUndoShape");
+        row->addWidget(undo);
+        column->addLayout(row);
+    }
+    return box;
+}
+
+QWidget *ImageToolsScreen::settingsEyedropper() {
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(settingsHint(AppStrings::of("img_click_to_pick_color")));
+    const QColor picked = m_state.pickedColor;
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    auto *swatch = new SettingsSwatch(picked, 32, false, {});
+    swatch->setObjectName("imgPickedSwatch");
+    row->addWidget(swatch);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *hex = Kit::label(hexText(picked), AppTheme::colors().onSurface, AppTheme::monospaceFont(10));
+    hex->setObjectName("imgPickedHex");
+    texts->addWidget(hex);
+    auto *rgb = Kit::label(rgbText(picked), AppTheme::colors().onSurfaceVariant, AppTheme::monospaceFont(9));
+    rgb->setObjectName("imgPickedRgb");
+    texts->addWidget(rgb);
+    row->addLayout(texts, 1);
+    column->addLayout(row);
+    auto *copy = Kit::outlinedButton(toolColor(m_state.currentTool), "content_copy", AppStrings::of("img_copy_hex"));
+    copy->setObjectName("imgCopyHex");
+    connect(copy, &QPushButton::clicked, this, [this] {
+        QGuiApplication::clipboard()->setText(hexText(m_state.pickedColor));
+        FloatingMessage::show(this, AppStrings::of("img_color_copied"), 2000, kSettingsGreen);
+    });
+    column->addWidget(copy);
+    return box;
+}
+
 QWidget *ImageToolsScreen::buildToolSettings() {
     EditorState &s = m_state;
     auto percent = [](double v) { return settingsPercent(v); };
@@ -438,6 +641,10 @@ QWidget *ImageToolsScreen::buildToolSettings() {
     case Tool::removeBg: section = settingsRemoveBg(); break;
     case Tool::text: section = settingsHint(AppStrings::of("img_text_coming_soon")); break;
     case Tool::convert: section = settingsConvert(); break;
+    case Tool::brush:
+    case Tool::eraser: section = settingsBrush(); break;
+    case Tool::shapes: section = settingsShapes(); break;
+    case Tool::eyedropper: section = settingsEyedropper(); break;
     case Tool::compress: section = settingsCompress(); break;
     case Tool::favicon:
         section = settingsHint(QStringLiteral("16 · 32 · 48 · 64 · 128 · 180 · 192 · 512 px + HTML snippet"), true);

@@ -58,6 +58,7 @@ ImageToolsScreen::ImageToolsScreen(QWidget *parent) : QWidget(parent) {
     m_network = new QNetworkAccessManager(this);
     m_operation = [this](const OperationRequest &request) { return runOperation(request, m_network); };
     m_decoder = [](const QByteArray &bytes) { return parseInWorker(bytes); };
+    m_flattener = &flattenInWorker;
 
     m_autoProcessTimer = new QTimer(this);
     m_autoProcessTimer->setSingleShot(true);
@@ -97,6 +98,10 @@ void ImageToolsScreen::setDecoderForTesting(Decoder decoder) {
     m_decoder = decoder ? std::move(decoder) : Decoder([](const QByteArray &b) { return parseInWorker(b); });
     m_pictureView->setDecoder(m_decoder);
     m_fittedView->setDecoder(m_decoder);
+}
+
+void ImageToolsScreen::setFlattenerForTesting(Flattener flattener) {
+    m_flattener = flattener ? std::move(flattener) : Flattener(&flattenInWorker);
 }
 
 void ImageToolsScreen::setAutoProcessDelayForTesting(int milliseconds) { m_autoProcessTimer->setInterval(milliseconds); }
@@ -324,11 +329,6 @@ void ImageToolsScreen::saveFaviconsToFolder() {
         [this](const QString &message) { table_tools::showMessage(this, message, true); });
 }
 
-void ImageToolsScreen::flattenDrawing() {
-    // The drawing layer flattens pending strokes and shapes into the picture; until it lands
-    // there is nothing pending to flatten.
-}
-
 // ---- processing ----
 
 void ImageToolsScreen::process() {
@@ -427,7 +427,10 @@ void ImageToolsScreen::leave() {
     Unsaved::leaveAsking(this, [this] { emit backRequested(); });
 }
 
-bool ImageToolsScreen::hasUnsavedChanges() const { return (m_state.result && !m_resultSaved) || m_editsPending; }
+// A drawing not yet flattened is work too: closing would lose it.
+bool ImageToolsScreen::hasUnsavedChanges() const {
+    return (m_state.result && !m_resultSaved) || m_editsPending || m_state.hasDrawing();
+}
 
 QString ImageToolsScreen::unsavedSummary() const {
     return AppStrings::of("img_title") + QStringLiteral(": ") + (m_state.result ? m_state.result->fileName : m_state.fileName);
@@ -435,11 +438,41 @@ QString ImageToolsScreen::unsavedSummary() const {
 
 QFuture<bool> ImageToolsScreen::saveUnsavedChanges() {
     if (!hasUnsavedChanges()) return async::ready(true);
-    return saveResultAsking();
+    if (!m_state.hasDrawing() || m_state.result) return saveResultAsking();
+    // The picture saved holds the drawing: flatten first, then save the new source.
+    auto promise = async::startedPromise<bool>();
+    table_tools::onSettled(
+        this, runFlatten(),
+        [this, promise](bool flattened) {
+            if (!flattened) {
+                promise->addResult(false);
+                promise->finish();
+                return;
+            }
+            table_tools::onSettled(
+                this, saveResultAsking(),
+                [promise](bool saved) {
+                    promise->addResult(saved);
+                    promise->finish();
+                },
+                [promise](const QString &) {
+                    promise->addResult(false);
+                    promise->finish();
+                });
+        },
+        [promise](const QString &) {
+            promise->addResult(false);
+            promise->finish();
+        });
+    return promise->future();
 }
 
 void ImageToolsScreen::discardUnsavedChanges() {
     m_state.result.reset();
+    m_state.strokes.clear();
+    m_state.shapes.clear();
+    m_state.currentStroke.reset();
+    m_state.currentShape.reset();
     m_editsPending = false;
     m_resultSaved = false;
     refresh();

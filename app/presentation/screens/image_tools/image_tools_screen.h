@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "presentation/screens/image_tools/image_editor_model.h"
+#include "presentation/screens/image_tools/image_editor_workers.h"
 #include "presentation/screens/image_tools/image_operations.h"
 #include "presentation/widgets/unsaved_changes.h"
 
@@ -26,6 +27,7 @@ class QVariantAnimation;
 class QVBoxLayout;
 class ImagePictureView;
 class ImageFittedView;
+class ImageInteractiveCropper;
 
 namespace image_editor {
 
@@ -82,8 +84,16 @@ public:
     void openAppIcons();
     // Writes the favicon set and its snippet into a folder the user picks.
     void saveFaviconsToFolder();
-    // Pending drawings are flattened by the drawing layer; until then this does nothing.
+    // Burns the pending strokes and shapes into the source, which becomes a PNG.
     void flattenDrawing();
+    // The flattening worker, replaceable so a test can make a step fail.
+    using Flattener = std::function<QFuture<image_editor::FlattenReply>(QByteArray, QList<image_editor::DrawingStroke>,
+                                                                        QList<image_editor::ShapeItem>)>;
+    void setFlattenerForTesting(Flattener flattener);
+    // The drawing area's drag, in picture pixels, by the current tool.
+    void drawingDragStart(QPointF p);
+    void drawingDragUpdate(QPointF p);
+    void drawingDragEnd();
     // Back and close: asks about pending work first.
     void leave();
 
@@ -136,6 +146,14 @@ private:
     QWidget *settingsConvert();
     QWidget *settingsCompress();
     QWidget *settingsRemoveBg();
+    QWidget *settingsBrush();
+    QWidget *settingsShapes();
+    QWidget *settingsEyedropper();
+    QWidget *buildCropCanvas();
+    void refreshCropCanvas();
+    void refreshDrawingArea();
+    // Resolves true once the flattened picture is the source, false when a step failed.
+    QFuture<bool> runFlatten();
     QPushButton *menuButton(const QString &title, image_editor::Menu menu);
     QPushButton *toolbarButton(const QString &icon, const QString &label, std::optional<image_editor::Tool> tool,
                                std::function<void()> action);
@@ -148,6 +166,7 @@ private:
     image_editor::EditorState m_state;
     image_editor::OperationSeam m_operation;
     Decoder m_decoder;
+    Flattener m_flattener;
     // A restore older than the newest request is dropped when it finishes.
     quint64 m_restoreGeneration = 0;
     // Edits applied since the picture was opened or last saved.
@@ -175,6 +194,11 @@ private:
     QWidget *m_pulseCircle = nullptr;
     ImagePictureView *m_pictureView = nullptr;
     ImageFittedView *m_fittedView = nullptr;
+    QWidget *m_cropCanvas = nullptr;
+    ImageInteractiveCropper *m_cropper = nullptr;
+    QLabel *m_cropSize = nullptr;
+    QPushButton *m_applyCrop = nullptr;
+    QPushButton *m_cropSave = nullptr;
     QWidget *m_progressView = nullptr;
     QLabel *m_progressText = nullptr;
     class BusySpinner *m_progressSpinner = nullptr;

@@ -220,7 +220,12 @@ void ImageToolsScreen::buildStaticParts() {
     });
     m_canvas->addWidget(m_pictureView);
     m_fittedView = new ImageFittedView;
+    connect(m_fittedView->area(), &ImageDrawingArea::dragStarted, this, &ImageToolsScreen::drawingDragStart);
+    connect(m_fittedView->area(), &ImageDrawingArea::dragUpdated, this, &ImageToolsScreen::drawingDragUpdate);
+    connect(m_fittedView->area(), &ImageDrawingArea::dragEnded, this, &ImageToolsScreen::drawingDragEnd);
     m_canvas->addWidget(m_fittedView);
+    m_cropCanvas = buildCropCanvas();
+    m_canvas->addWidget(m_cropCanvas);
     m_progressView = buildProgressView();
     m_canvas->addWidget(m_progressView);
     m_errorView = buildErrorView();
@@ -682,14 +687,19 @@ void ImageToolsScreen::refreshCanvas() {
         return;
     }
     const bool drawing = isDrawingTool(s.currentTool);
-    // Crop shows the picture view until the cropper arrives, and keeps it during a run.
-    if (s.currentTool != Tool::crop && s.processing) {
+    // The crop canvas stays on screen during a run, its apply button disabled.
+    if (s.currentTool == Tool::crop) {
+        refreshCropCanvas();
+        m_canvas->setCurrentWidget(m_cropCanvas);
+        return;
+    }
+    if (s.processing) {
         m_progressSpinner->setColor(toolColor(s.currentTool));
         m_progressText->setText(s.processingMessage);
         m_canvas->setCurrentWidget(m_progressView);
         return;
     }
-    if (s.currentTool != Tool::crop && s.error) {
+    if (s.error) {
         m_errorText->setText(*s.error);
         m_canvas->setCurrentWidget(m_errorView);
         return;
@@ -703,6 +713,8 @@ void ImageToolsScreen::refreshCanvas() {
     const QImage *decoded = s.result ? nullptr : &*s.sourceImage;
     if (drawing) {
         m_fittedView->setPicture(bytes, size, decoded);
+        m_fittedView->placeArea();
+        refreshDrawingArea();
         m_canvas->setCurrentWidget(m_fittedView);
         return;
     }

@@ -644,7 +644,7 @@ TEST_F(EditorFixture, CanvasCasesInOrder) {
         const char *page;
     } cases[] = {
         {"picture", Tool::blur, false, false, "imagePictureView"},
-        {"a running crop keeps its canvas", Tool::crop, true, true, "imagePictureView"},
+        {"a running crop keeps its canvas", Tool::crop, true, true, "imgCropCanvas"},
         {"favicon before any is made", Tool::favicon, false, false, "imagePictureView"},
         {"progress hides an error", Tool::blur, true, true, "imgProgressView"},
         {"progress", Tool::sharpen, true, false, "imgProgressView"},
