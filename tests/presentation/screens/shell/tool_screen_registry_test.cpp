@@ -37,6 +37,7 @@ TEST_F(ToolScreenRegistryTest, ScreensRegisteredInTheirOwnFilesAreThereAtLoad) {
         {"firebase_manager", "FirebaseManagerScreen"},
         {"diagram", "DiagramEditorScreen"},
         {"cloud_domain", "CloudDomainScreen"},
+        {"games", "GamesHubScreen"},
         {"no_such_tool", "ToolPlaceholderScreen"},
     };
     for (const Case &c : cases) {
