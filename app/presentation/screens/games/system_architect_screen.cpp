@@ -354,14 +354,16 @@ public:
         if (comp) {
             look = {AppTheme::withOpacity(comp->color, 0.10), comp->color};
             auto *head = new QHBoxLayout;
-            head->addWidget(Kit::label(comp->icon, comp->color, Kit::pt(18)));
+            auto *icon = Kit::label(comp->icon, comp->color, Kit::pt(18));
+            icon->setFixedHeight(28);
+            head->addWidget(icon, 0, Qt::AlignVCenter);
             head->addStretch();
             Kit::BadgeLook bl;
             bl.tint = 0.15;
             bl.radius = 6;
             bl.padX = 6;
             bl.padY = 1;
-            head->addWidget(Kit::badge(slot.category, comp->color, Kit::pt(8), QFont::Bold, bl));
+            head->addWidget(Kit::badge(slot.category, comp->color, Kit::pt(8), QFont::Bold, bl), 0, Qt::AlignVCenter);
             m_layout->addLayout(head);
             auto *name = Kit::label(comp->name, comp->color, Kit::pt(11), QFont::Bold);
             name->setObjectName(QStringLiteral("sysArchSlotName"));
@@ -369,7 +371,9 @@ public:
             m_layout->addWidget(Kit::label(slot.label, c.secondaryText, Kit::pt(9)));
         } else {
             look = {c.surfaceContainerLow, AppTheme::withOpacity(c.outlineVariant, 0.6)};
-            m_layout->addWidget(Kit::iconLabel(QStringLiteral("add"), c.secondaryText, 22), 0, Qt::AlignHCenter);
+            auto *plus = Kit::iconLabel(QStringLiteral("add"), c.secondaryText, 22);
+            plus->setFixedHeight(28);
+            m_layout->addWidget(plus, 0, Qt::AlignHCenter);
             auto *label = Kit::label(slot.label, c.mainText, Kit::pt(10.5), QFont::DemiBold);
             label->setObjectName(QStringLiteral("sysArchSlotName"));
             label->setAlignment(Qt::AlignCenter);
@@ -675,6 +679,8 @@ OverlayPanel *SystemArchitectScreen::_openPicker(int slotIndex) {
     sheet->setObjectName(QStringLiteral("sysArchPicker"));
     sheet->setFitContent(true);
     auto *layout = sheet->bodyLayout();
+    layout->setContentsMargins(16, 4, 16, 12);
+    layout->setSpacing(8);
     layout->addWidget(new SheetHandle(sheet, 0.35, 0.9), 0, Qt::AlignHCenter);
     auto *title = Kit::label(AppStrings::of(QStringLiteral("sysarch_pick_component_for_slot")) + QLatin1Char('\n') + slot.label, c.onSurface,
                              Kit::pt(12), QFont::Bold);
@@ -696,21 +702,26 @@ OverlayPanel *SystemArchitectScreen::_openPicker(int slotIndex) {
     for (const sysarch::_Component &comp : sysarch::_components()) {
         if (!slot.accepts.contains(comp.type)) continue;
         const bool current = slot.selected == comp.type;
-        auto *tile = new QPushButton;
-        tile->setObjectName(QStringLiteral("sysArchTile_") + sysarch::toString(comp.type).mid(10));
+        const sysarch::_CompType type = comp.type;
+        auto *tile = new Kit::TapRow([this, slotIndex, type, guard] {
+            m_state->choose(slotIndex, type);
+            if (guard) guard->close();
+        });
+        const QString tileName = QStringLiteral("sysArchTile_") + sysarch::toString(comp.type).mid(10);
+        tile->setObjectName(tileName);
+        tile->setAttribute(Qt::WA_StyledBackground);
         tile->setCursor(Qt::PointingHandCursor);
-        tile->setFocusPolicy(Qt::NoFocus);
         tile->setProperty("current", current);
-        tile->setStyleSheet(current ? QStringLiteral("QPushButton { background: %1; border: 1.5px solid %2; border-radius: 12px; }")
-                                          .arg(AppTheme::css(AppTheme::withOpacity(comp.color, 0.15)), AppTheme::css(comp.color))
-                                    : QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 12px; }"
-                                                     "QPushButton:hover { background: %2; }")
-                                          .arg(AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.5)),
-                                               AppTheme::css(AppTheme::withOpacity(comp.color, 0.06))));
+        tile->setStyleSheet(current ? QStringLiteral("#%1 { background: %2; border: 1.5px solid %3; border-radius: 12px; }")
+                                          .arg(tileName, AppTheme::css(AppTheme::withOpacity(comp.color, 0.15)), AppTheme::css(comp.color))
+                                    : QStringLiteral("#%1 { background: transparent; border: 1px solid %2; border-radius: 12px; }")
+                                          .arg(tileName, AppTheme::css(AppTheme::withOpacity(c.outlineVariant, 0.5))));
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(14, 10, 14, 10);
         row->setSpacing(12);
         auto *icon = Kit::label(comp.icon, comp.color, Kit::pt(20));
+        icon->setFixedWidth(34);
+        icon->setAlignment(Qt::AlignCenter);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
@@ -739,12 +750,6 @@ OverlayPanel *SystemArchitectScreen::_openPicker(int slotIndex) {
             figures->addWidget(l);
         }
         row->addLayout(figures);
-        tile->setMinimumHeight(row->sizeHint().height());
-        const sysarch::_CompType type = comp.type;
-        connect(tile, &QPushButton::clicked, this, [this, slotIndex, type, guard] {
-            m_state->choose(slotIndex, type);
-            if (guard) guard->close();
-        });
         layout->addWidget(tile);
     }
     layout->addSpacing(8);

@@ -298,21 +298,19 @@ protected:
     }
     static QStringList tileNames(OverlayPanel *sheet) {
         QStringList out;
-        for (auto *b : sheet->findChildren<QPushButton *>())
-            if (b->objectName().startsWith("sysArchTile_")) out << b->objectName().mid(12);
+        for (auto *w : sheet->findChildren<QWidget *>())
+            if (w->objectName().startsWith("sysArchTile_")) out << w->objectName().mid(12);
         return out;
     }
-    static QPushButton *tile(OverlayPanel *sheet, const char *kind) {
-        return sheet->findChild<QPushButton *>(QStringLiteral("sysArchTile_") + kind);
-    }
+    static QWidget *tile(OverlayPanel *sheet, const char *kind) { return sheet->findChild<QWidget *>(QStringLiteral("sysArchTile_") + kind); }
     // Fills slot i through the picker.
     static void pick(SystemArchitectScreen &s, int slot, const char *kind) {
         OverlayPanel *sheet = s._openPicker(slot);
         ASSERT_NE(sheet, nullptr);
         QPointer<OverlayPanel> guard(sheet);
-        QPushButton *t = tile(sheet, kind);
+        QWidget *t = tile(sheet, kind);
         ASSERT_NE(t, nullptr) << kind;
-        t->click();
+        QTest::mouseClick(t, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 2000));
     }
     static void pickKey(SystemArchitectScreen &s, int upTo = -1) {
