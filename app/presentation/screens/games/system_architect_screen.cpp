@@ -435,6 +435,8 @@ SystemArchitectScreen::SystemArchitectScreen(QWidget *parent) : QWidget(parent),
     m_root->setSpacing(0);
     connect(m_state, &_SystemArchitectScreenState::changed, this, &SystemArchitectScreen::refresh);
     connect(m_state, &_SystemArchitectScreenState::resultShown, this, [this] {
+        // A time-out can come while the picker is open; its choices no longer apply.
+        if (m_picker) m_picker->close();
         if (m_entrance) m_entrance->start();
     });
     rebuild();

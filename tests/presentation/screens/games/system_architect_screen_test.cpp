@@ -446,9 +446,9 @@ TEST_F(SystemArchitectScreenTest, ReviewRowsAndAFailedAttempt) {
 TEST_F(SystemArchitectScreenTest, TimeRunsOutWithNothingFilled) {
     auto s = open(1);
     auto &st = s->state();
-    OverlayPanel *sheet = s->_openPicker(0);
-    sheet->close();
+    QPointer<OverlayPanel> sheet = s->_openPicker(0); // left open: the time-out closes it
     ASSERT_TRUE(QTest::qWaitFor([&] { return st._showResult; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 2000));
     EXPECT_EQ(st._elapsed, 120);
     EXPECT_FALSE(st._timerRunning);
     EXPECT_EQ(st._score, 300);
