@@ -28,7 +28,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-QList<_GameCardSpec> gamesHubCards() {
+QList<_GameCardContent> gamesHubCards() {
     const auto of = [](const char *key) { return AppStrings::of(QLatin1String(key)); };
     return {
         {QString::fromUtf8("\u2328\uFE0F"), "Typing Speed", "Code Typing Challenge", QColor(0xFF00ACD7), of("gameshub_typing_desc"),
@@ -56,9 +56,9 @@ QList<_GameCardSpec> gamesHubCards() {
 // ---------------------------------------------------------------------------------------------
 // A game's card.
 
-_GameCard::_GameCard(const _GameCardSpec &spec, std::function<void()> onTap, QWidget *parent)
-    : Kit::TapRow(std::move(onTap), parent), m_title(spec.title), m_accent(spec.accent) {
-    setObjectName(QStringLiteral("gameCard_") + QString(spec.title).remove(QLatin1Char(' ')));
+_GameCard::_GameCard(const _GameCardContent &card, std::function<void()> onTap, QWidget *parent)
+    : Kit::TapRow(std::move(onTap), parent), m_title(card.title), m_accent(card.accent) {
+    setObjectName(QStringLiteral("gameCard_") + QString(card.title).remove(QLatin1Char(' ')));
     setCursor(Qt::PointingHandCursor);
     const auto &c = AppTheme::colors();
     auto *col = new QVBoxLayout(this);
@@ -67,7 +67,7 @@ _GameCard::_GameCard(const _GameCardSpec &spec, std::function<void()> onTap, QWi
 
     auto *head = new QHBoxLayout;
     head->setSpacing(14);
-    auto *emoji = Kit::label(spec.emoji, c.mainText, Kit::pt(20));
+    auto *emoji = Kit::label(card.emoji, c.mainText, Kit::pt(20));
     emoji->setObjectName(QStringLiteral("gameCardEmoji"));
     emoji->setAlignment(Qt::AlignCenter);
     emoji->setFixedSize(52, 52);
@@ -76,7 +76,7 @@ _GameCard::_GameCard(const _GameCardSpec &spec, std::function<void()> onTap, QWi
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
     auto *titleRow = new QHBoxLayout;
-    auto *title = Kit::label(spec.title, c.mainText, Kit::pt(14), QFont::Bold);
+    auto *title = Kit::label(card.title, c.mainText, Kit::pt(14), QFont::Bold);
     title->setObjectName(QStringLiteral("gameCardTitle"));
     titleRow->addWidget(title, 1);
     Kit::BadgeLook look;
@@ -88,13 +88,13 @@ _GameCard::_GameCard(const _GameCardSpec &spec, std::function<void()> onTap, QWi
     play->setObjectName(QStringLiteral("gameCardPlay"));
     titleRow->addWidget(play, 0, Qt::AlignTop);
     names->addLayout(titleRow);
-    auto *subtitle = Kit::label(spec.subtitle, m_accent, Kit::pt(10.5), QFont::DemiBold);
+    auto *subtitle = Kit::label(card.subtitle, m_accent, Kit::pt(10.5), QFont::DemiBold);
     subtitle->setObjectName(QStringLiteral("gameCardSubtitle"));
     names->addWidget(subtitle);
     head->addLayout(names, 1);
     col->addLayout(head);
 
-    auto *desc = Kit::paragraph(spec.description, c.secondaryText, Kit::pt(10.5));
+    auto *desc = Kit::paragraph(card.description, c.secondaryText, Kit::pt(10.5));
     desc->setObjectName(QStringLiteral("gameCardDescription"));
     desc->setTextFormat(Qt::PlainText);
     col->addWidget(desc);
@@ -108,7 +108,7 @@ _GameCard::_GameCard(const _GameCardSpec &spec, std::function<void()> onTap, QWi
     chipLook.radius = 10;
     chipLook.padX = 10;
     chipLook.padY = 3;
-    for (const QString &text : spec.chips) {
+    for (const QString &text : card.chips) {
         auto *chip = Kit::badge(text, m_accent, Kit::pt(9), QFont::DemiBold, chipLook);
         chip->setObjectName(QStringLiteral("gameCardChip"));
         flow->addWidget(chip);
@@ -286,9 +286,9 @@ void GamesHubScreen::rebuild() {
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(20, GamesHubHeader::kExpanded + 20, 20, 24);
     col->setSpacing(16);
-    for (const _GameCardSpec &spec : gamesHubCards()) {
-        const auto open = spec.open;
-        auto *card = new _GameCard(spec, [this, open] {
+    for (const _GameCardContent &content : gamesHubCards()) {
+        const auto open = content.open;
+        auto *card = new _GameCard(content, [this, open] {
             // The hub stays beneath, unchanged; nothing comes back from the game's page.
             RouteStack::pushFrom(this, open());
         });

@@ -17,7 +17,7 @@ class QPushButton;
 class QScrollArea;
 
 // One card's content; texts of the string table are looked up when the card is built.
-struct _GameCardSpec {
+struct _GameCardContent {
     QString emoji;
     QString title;
     QString subtitle;
@@ -28,12 +28,12 @@ struct _GameCardSpec {
 };
 
 // The five cards in order, in the language in force.
-QList<_GameCardSpec> gamesHubCards();
+QList<_GameCardContent> gamesHubCards();
 
 // A game's card: one tap target with an ink ripple, tinted with its accent.
 class _GameCard : public Kit::TapRow {
 public:
-    _GameCard(const _GameCardSpec &spec, std::function<void()> onTap, QWidget *parent = nullptr);
+    _GameCard(const _GameCardContent &card, std::function<void()> onTap, QWidget *parent = nullptr);
     QString title() const { return m_title; }
     // The texts the card shows, top to bottom (tests).
     QStringList texts() const;
