@@ -83,8 +83,14 @@ bool Preferences::keepFileCopy() {
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+void Preferences::setAccessSpy(std::function<void(const QString &, bool)> spy) {
+    QMutexLocker lock(&m_mutex);
+    m_spy = std::move(spy);
+}
+
 QVariant Preferences::read(const QString &key) {
     QMutexLocker lock(&m_mutex);
+    if (m_spy) m_spy(key, false);
     m_settings->sync(); // picks up writes of another process
     return m_settings->value(flat(key));
 }
@@ -98,6 +104,7 @@ void Preferences::reopen() {
 
 bool Preferences::write(const QString &key, const QVariant &value) {
     QMutexLocker lock(&m_mutex);
+    if (m_spy) m_spy(key, true);
     if (m_settings->status() != QSettings::NoError) reopen();
     m_settings->sync();
     // QSettings replaces the file by a rename of its own; the one before stays as the backup.
@@ -155,6 +162,7 @@ bool Preferences::contains(const QString &key) { return read(key).isValid(); }
 
 QStringList Preferences::keys() {
     QMutexLocker lock(&m_mutex);
+    if (m_spy) m_spy(QString(), false);
     m_settings->sync();
     QStringList out;
     for (const auto &k : m_settings->allKeys()) out << QString(k).replace(QStringLiteral("%2F"), "/");

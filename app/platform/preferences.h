@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,6 +49,9 @@ public:
     // (whose own backup keeps the copy before). False when it could not be read or written.
     bool keepFileCopy();
 
+    // Tests: called with the key of every read and write (an empty key for keys()), before it runs.
+    void setAccessSpy(std::function<void(const QString &key, bool write)> spy);
+
 private:
     QVariant read(const QString &key);
     bool write(const QString &key, const QVariant &value);
@@ -55,4 +59,5 @@ private:
 
     QMutex m_mutex;
     std::unique_ptr<QSettings> m_settings;
+    std::function<void(const QString &, bool)> m_spy;
 };

@@ -8,7 +8,6 @@
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/kit/tap_row.h"
-#include "presentation/widgets/route_stack.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -178,19 +177,6 @@ BugHuntRowLook bugHuntRowLook(const _BugHuntScreenState &s, int index) {
     return {QColor(), QColor(), AppTheme::withOpacity(c.secondaryText, 0.40), c.mainText, QString()};
 }
 
-QColor bugHuntMix(QColor from, QColor to, qreal t) {
-    if (!from.isValid() && !to.isValid()) return QColor(0, 0, 0, 0);
-    if (!from.isValid()) {
-        from = to;
-        from.setAlpha(0);
-    }
-    if (!to.isValid()) {
-        to = from;
-        to.setAlpha(0);
-    }
-    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
-                            from.blueF() + (to.blueF() - from.blueF()) * t, from.alphaF() + (to.alphaF() - from.alphaF()) * t);
-}
 } // namespace
 
 BugHuntCodeRow::BugHuntCodeRow(int index, const QString &text, std::function<void()> onTap) : Kit::TapRow(std::move(onTap)) {
@@ -242,8 +228,8 @@ void BugHuntCodeRow::setLook(const BugHuntRowLook &look) {
 void BugHuntCodeRow::paintEvent(QPaintEvent *) {
     QPainter p(this);
     const qreal t = m_fade.state() == QAbstractAnimation::Running ? m_fade.currentValue().toReal() : 1.0;
-    const QColor tint = bugHuntMix(m_from.tint, m_to.tint, t);
-    const QColor bar = bugHuntMix(m_from.bar, m_to.bar, t);
+    const QColor tint = QuizGame::mix(m_from.tint, m_to.tint, t);
+    const QColor bar = QuizGame::mix(m_from.bar, m_to.bar, t);
     if (tint.alpha() > 0) p.fillRect(rect(), tint);
     if (bar.alpha() > 0) p.fillRect(QRect(0, 0, 3, height()), bar);
 }
@@ -290,9 +276,7 @@ void BugHuntScreen::rebuild() {
     top->setContentsMargins(8, 6, 16, 6);
     auto *back = Kit::iconButton("arrow_back", c.topBarIcon, QString(), 20);
     back->setObjectName("bugHuntBack");
-    connect(back, &QPushButton::clicked, this, [this] {
-        if (auto *stack = RouteStack::nearest(this); stack && stack->canPop()) stack->pop();
-    });
+    connect(back, &QPushButton::clicked, this, &BugHuntScreen::backRequested);
     top->addWidget(back);
     top->addWidget(Kit::label(QString::fromUtf8("BUG HUNT 🐛"), c.topBarTitle, Kit::pt(14), QFont::Bold));
     top->addStretch();

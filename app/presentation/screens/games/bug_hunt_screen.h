@@ -140,6 +140,10 @@ public:
     QWidget *codeView() const { return m_codeView; }
     QProgressBar *progressBar() const { return m_progress; }
 
+signals:
+    // The back control: the page that shows the game closes (nothing happens outside a page).
+    void backRequested();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;

@@ -9,7 +9,6 @@
 #include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/kit/scale_entrance.h"
 #include "presentation/widgets/kit/tap_row.h"
-#include "presentation/widgets/route_stack.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -196,10 +195,6 @@ CodeChallengeLook codeChallengeLook(const _CodeChallengeScreenState &s, int inde
             c.mainText};
 }
 
-QColor codeChallengeMix(const QColor &from, const QColor &to, qreal t) {
-    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
-                            from.blueF() + (to.blueF() - from.blueF()) * t, from.alphaF() + (to.alphaF() - from.alphaF()) * t);
-}
 } // namespace
 
 CodeChallengeOptionRow::CodeChallengeOptionRow(int index, const QString &text, std::function<void()> onTap)
@@ -249,8 +244,8 @@ void CodeChallengeOptionRow::paintEvent(QPaintEvent *) {
     const qreal w = m_from.borderWidth + (m_to.borderWidth - m_from.borderWidth) * t;
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), 10, 10);
-    p.fillPath(path, codeChallengeMix(m_from.fill, m_to.fill, t));
-    p.setPen(QPen(codeChallengeMix(m_from.border, m_to.border, t), w));
+    p.fillPath(path, QuizGame::mix(m_from.fill, m_to.fill, t));
+    p.setPen(QPen(QuizGame::mix(m_from.border, m_to.border, t), w));
     p.drawPath(path);
 }
 
@@ -295,9 +290,7 @@ void CodeChallengeScreen::rebuild() {
     top->setSpacing(8);
     auto *back = Kit::iconButton("arrow_back", c.topBarIcon, QString(), 20);
     back->setObjectName("codeChallengeBack");
-    connect(back, &QPushButton::clicked, this, [this] {
-        if (auto *stack = RouteStack::nearest(this); stack && stack->canPop()) stack->pop();
-    });
+    connect(back, &QPushButton::clicked, this, &CodeChallengeScreen::backRequested);
     top->addWidget(back);
     top->addWidget(Kit::label(QString::fromUtf8("CODE CHALLENGE 🧠"), c.topBarTitle, Kit::pt(14), QFont::Bold));
     top->addStretch();

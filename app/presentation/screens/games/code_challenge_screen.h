@@ -145,6 +145,10 @@ public:
     QWidget *resultPanel() const { return m_panel; }
     Kit::ScaleEntrance *panelCover() const { return m_cover; }
 
+signals:
+    // The back control: the page that shows the game closes (nothing happens outside a page).
+    void backRequested();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;

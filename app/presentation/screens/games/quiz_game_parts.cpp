@@ -10,6 +10,20 @@
 
 namespace QuizGame {
 
+QColor mix(QColor from, QColor to, qreal t) {
+    if (!from.isValid() && !to.isValid()) return QColor(0, 0, 0, 0);
+    if (!from.isValid()) {
+        from = to;
+        from.setAlpha(0);
+    }
+    if (!to.isValid()) {
+        to = from;
+        to.setAlpha(0);
+    }
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
+                            from.blueF() + (to.blueF() - from.blueF()) * t, from.alphaF() + (to.alphaF() - from.alphaF()) * t);
+}
+
 QColor timeColor(int secondsLeft, int greenAbove, int amberAbove) {
     if (secondsLeft > greenAbove) return kGreen;
     if (secondsLeft > amberAbove) return kAmber;

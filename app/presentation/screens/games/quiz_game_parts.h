@@ -1,6 +1,6 @@
 #pragma once
-// Pieces the timed quiz games share: the state colours, the countdown ring and a best score kept
-// as one integer preference entry.
+// Pieces the games share: the state colours, a colour blend for their fades, the countdown ring
+// and a best score or progress kept as one integer preference entry.
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -10,6 +10,10 @@ namespace QuizGame {
 inline const QColor kGreen{0x10, 0xB9, 0x81};
 inline const QColor kAmber{0xF5, 0x9E, 0x0B};
 inline const QColor kRed{0xEF, 0x44, 0x44};
+
+// The colour a fraction t (0 to 1) of the way from `from` to `to`; an invalid colour stands for
+// the other one made transparent, so a tint can fade in from nothing.
+QColor mix(QColor from, QColor to, qreal t);
 
 // Green above `greenAbove` seconds left, amber above `amberAbove`, red otherwise.
 QColor timeColor(int secondsLeft, int greenAbove, int amberAbove);

@@ -8,7 +8,6 @@
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/kit/layout_clear.h"
-#include "presentation/widgets/route_stack.h"
 #include "utils/ecma_regexp.h"
 
 #include <QCloseEvent>
@@ -291,9 +290,7 @@ void RegexQuestScreen::rebuild() {
     top->setContentsMargins(8, 6, 16, 6);
     auto *back = Kit::iconButton("arrow_back", c.topBarIcon, QString(), 20);
     back->setObjectName("regexQuestBack");
-    connect(back, &QPushButton::clicked, this, [this] {
-        if (auto *stack = RouteStack::nearest(this); stack && stack->canPop()) stack->pop();
-    });
+    connect(back, &QPushButton::clicked, this, &RegexQuestScreen::backRequested);
     top->addWidget(back);
     top->addWidget(Kit::label(QString::fromUtf8("REGEX QUEST 🧩"), c.topBarTitle, Kit::pt(14), QFont::Bold));
     top->addStretch();

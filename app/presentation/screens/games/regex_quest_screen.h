@@ -131,6 +131,10 @@ public:
     QList<QPushButton *> chips() const { return m_chips; }
     QWidget *patternBox() const { return m_patternBox; }
 
+signals:
+    // The back control: the page that shows the game closes (nothing happens outside a page).
+    void backRequested();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;

@@ -12,7 +12,6 @@
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/kit/layout_clear.h"
 #include "presentation/widgets/kit/scale_entrance.h"
-#include "presentation/widgets/route_stack.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -716,9 +715,7 @@ QWidget *TypingSpeedScreen::buildTopBar() {
     row->setSpacing(10);
     auto *back = Kit::iconButton("arrow_back", m_state->accent(), QString(), 20);
     back->setObjectName("typingBack");
-    connect(back, &QPushButton::clicked, this, [this] {
-        if (auto *stack = RouteStack::nearest(this); stack && stack->canPop()) stack->pop();
-    });
+    connect(back, &QPushButton::clicked, this, &TypingSpeedScreen::backRequested);
     row->addWidget(back);
     auto *emoji = Kit::label(QString::fromUtf8("\u2328\uFE0F"), c.mainText, 20);
     emoji->setFixedSize(40, 40);

@@ -185,6 +185,10 @@ public:
     QString highScoreText() const;
     QWidget *resultView() const;
 
+signals:
+    // The back control: the page that shows the game closes (nothing happens outside a page).
+    void backRequested();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;

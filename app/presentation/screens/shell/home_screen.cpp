@@ -58,6 +58,7 @@ const QStringList &HomeScreen::compactToolIds() {
         "webhook",
         "focus",
         "diagram",
+        "games",
     };
     return ids;
 }

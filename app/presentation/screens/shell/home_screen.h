@@ -37,7 +37,7 @@ public:
 
     static constexpr int kDesktopMinWidth = 720;
     static bool isDesktopWidth(qreal width) { return width >= kDesktopMinWidth; }
-    // The 32 tool ids a compact window can show on its own.
+    // The 33 tool ids a compact window can show on its own.
     static const QStringList &compactToolIds();
 
     // Shows the onboarding pages in place of everything; when they end, a fresh layout.

@@ -23,6 +23,7 @@
 #include "presentation/providers/notes_provider.h"
 #include "presentation/providers/ssh_profile_provider.h"
 #include "presentation/providers/snippet_provider.h"
+#include "presentation/screens/games/games_hub_screen.h"
 #include "presentation/screens/code_editor/code_editor_screen.h"
 #include "presentation/screens/code_review/code_review_screen.h"
 #include "presentation/screens/connections/add_connection_screen.h"
@@ -156,6 +157,8 @@ TEST_F(DesktopHomeTest, ScreensAreBuiltOnFirstVisitKeptAliveAndRebuiltAfterClose
     EXPECT_EQ(d->toolScreen(55), nullptr);
     d->navigate(55);
     EXPECT_NE(qobject_cast<ToolPlaceholderScreen *>(d->toolScreen(55)), nullptr);
+    d->navigate(20); // the games hub, shown inside the shell
+    EXPECT_NE(qobject_cast<GamesHubScreen *>(d->toolScreen(20)), nullptr);
 }
 
 TEST_F(DesktopHomeTest, LayoutFollowsTheWidthAt720) {

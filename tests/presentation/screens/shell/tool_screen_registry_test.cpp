@@ -38,6 +38,7 @@ TEST_F(ToolScreenRegistryTest, ScreensRegisteredInTheirOwnFilesAreThereAtLoad) {
         {"diagram", "DiagramEditorScreen"},
         {"cloud_domain", "CloudDomainScreen"},
         {"vibe_session", "VibeSessionListScreen"},
+        {"games", "GamesHubScreen"},
         {"no_such_tool", "ToolPlaceholderScreen"},
     };
     for (const Case &c : cases) {
