@@ -75,6 +75,13 @@ private:
     QList<Row> m_rows;
 };
 
+struct DeployRunScreen::NotifRound {
+    QList<NotifyTarget> targets;
+    QString message;
+    std::shared_ptr<NotifyService> service;
+    std::shared_ptr<QPromise<void>> done;
+};
+
 struct DeployRunScreen::Ship {
     std::shared_ptr<QPromise<void>> done;
     std::shared_ptr<DeploySession> session;
@@ -872,29 +879,28 @@ void DeployRunScreen::_captureRunLog(DeployRun &run) const {
 }
 
 QFuture<void> DeployRunScreen::_fireNotif(bool success, const QString &summary) {
-    const QList<NotifyTarget> targets = notifyTargets().firingFor(success);
-    if (targets.isEmpty()) return async::ready();
-    const QString message = NotifyService::buildDeployMessage(m_config.alias, m_config.branch, m_profile.host, success, summary);
-    auto done = async::startedPromise();
-    auto service = std::make_shared<NotifyService>(m_deps.notify ? *m_deps.notify : NotifyEndpoints::installed());
-    auto next = std::make_shared<std::function<void(int)>>();
-    *next = [this, targets, message, done, service, weakNext = std::weak_ptr(next)](int i) {
-        if (i >= targets.size()) return deployFinish(done);
-        const NotifyTarget t = targets[i];
-        deployAfter(this, service->send(t, message), [this, t, i, weakNext](QFuture<void> sent) {
-            const QString e = deployErrorOf(sent);
-            if (e.isEmpty())
-                _append(QStringLiteral("📣 Notif terkirim → ") + NotifyPlatformX::displayName(t.platform) + QStringLiteral(" (") + t.label + u')');
-            else
-                _append(QStringLiteral("\u26A0\uFE0F Notif gagal → ") + t.label + QStringLiteral(": ") + e);
-            if (auto n = weakNext.lock()) (*n)(i + 1);
-        });
-    };
-    // The chain keeps itself until the last target has been tried.
-    auto keep = next;
-    deployAfter(this, done->future(), [keep](QFuture<void>) { (void)keep; });
-    (*next)(0);
-    return done->future();
+    auto state = std::make_shared<NotifRound>();
+    state->targets = notifyTargets().firingFor(success);
+    if (state->targets.isEmpty()) return async::ready();
+    state->message = NotifyService::buildDeployMessage(m_config.alias, m_config.branch, m_profile.host, success, summary);
+    state->service = std::make_shared<NotifyService>(m_deps.notify ? *m_deps.notify : NotifyEndpoints::installed());
+    state->done = async::startedPromise();
+    sendNotif(state, 0);
+    return state->done->future();
+}
+
+// One target after another; a failure is logged and the next one is tried.
+void DeployRunScreen::sendNotif(const std::shared_ptr<NotifRound> &state, int i) {
+    if (i >= state->targets.size()) return deployFinish(state->done);
+    const NotifyTarget t = state->targets[i];
+    deployAfter(this, state->service->send(t, state->message), [this, state, t, i](QFuture<void> sent) {
+        const QString e = deployErrorOf(sent);
+        if (e.isEmpty())
+            _append(QStringLiteral("📣 Notif terkirim → ") + NotifyPlatformX::displayName(t.platform) + QStringLiteral(" (") + t.label + u')');
+        else
+            _append(QStringLiteral("\u26A0\uFE0F Notif gagal → ") + t.label + QStringLiteral(": ") + e);
+        sendNotif(state, i + 1);
+    });
 }
 
 // ---- rollback ----

@@ -84,6 +84,7 @@ public:
 
 private:
     struct Ship;
+    struct NotifRound;
     DeployProvider &deploys() const;
     NotifyTargetProvider &notifyTargets() const;
     void setBusy(bool busy);
@@ -96,6 +97,7 @@ private:
     void startRollback(const QString &commit, const DeployRun &newest, std::shared_ptr<QPromise<void>> done);
     void startClone(std::shared_ptr<QPromise<void>> done);
     QFuture<void> _fireNotif(bool success, const QString &summary);
+    void sendNotif(const std::shared_ptr<NotifRound> &state, int i);
     void _captureRunLog(DeployRun &run) const;
     void _recomputeEnvDiff();
     void scheduleScroll();

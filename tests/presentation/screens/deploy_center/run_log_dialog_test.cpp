@@ -107,7 +107,7 @@ TEST_F(RunLogDialogTest, AnEmptyLogShowsItsLineAndCannotBeCopied) {
     r.newSha = "abcdef0123456789";
     auto *d = _showRunLog(window.get(), config, r);
     ASSERT_TRUE(d->copyButton()->isEnabled());
-    EXPECT_EQ(d->findChild<QPlainTextEdit *>("runLogText")->toPlainText(), r.log.chopped(1));
+    EXPECT_EQ(d->findChild<QPlainTextEdit *>("runLogText")->toPlainText(), r.log);
     d->copyButton()->click();
     EXPECT_EQ(QApplication::clipboard()->text(), r.log);
     d->close();
