@@ -409,9 +409,12 @@ void DeployRunScreen::rebuildDeployTab() {
     ship->setEnabled(!m_busy);
     ship->setMinimumHeight(40);
     if (m_busy) {
+        // Running, not unavailable: the busy button keeps its fill so the step stays readable.
+        ship->setStyleSheet(ship->styleSheet() + QStringLiteral("QPushButton:disabled { color: %1; background: %2; }")
+                                                     .arg(AppTheme::css(c.onPrimary), AppTheme::css(AppTheme::withOpacity(c.primary, 0.8))));
         auto *inner = new QHBoxLayout(ship);
         inner->setContentsMargins(14, 0, 0, 0);
-        auto *spin = new BusySpinner(14, Qt::white);
+        auto *spin = new BusySpinner(14, c.onPrimary);
         spin->setObjectName(QStringLiteral("deployShipSpinner"));
         inner->addWidget(spin);
         inner->addStretch(1);
@@ -645,25 +648,36 @@ void DeployRunScreen::_clearConsole() {
 }
 
 void DeployRunScreen::scheduleScroll() {
+    m_scrollWanted = true;
     if (m_scrollPending) return;
     m_scrollPending = true;
     // After the frame that shows the new lines; many lines of one turn share one scroll.
     QTimer::singleShot(0, this, [this] {
         m_scrollPending = false;
-        if (!m_console->isVisible()) return;
-        QScrollBar *bar = m_console->verticalScrollBar();
-        auto *anim = bar->findChild<QPropertyAnimation *>(QStringLiteral("deployScroll"));
-        if (!anim) {
-            anim = new QPropertyAnimation(bar, "value", bar);
-            anim->setObjectName(QStringLiteral("deployScroll"));
-            anim->setDuration(150);
-            anim->setEasingCurve(QEasingCurve::OutCubic);
-        }
-        anim->stop();
-        anim->setStartValue(bar->value());
-        anim->setEndValue(bar->maximum());
-        anim->start();
+        scrollToEnd();
     });
+}
+
+void DeployRunScreen::scrollToEnd() {
+    if (!m_console->isVisible()) return;
+    QScrollBar *bar = m_console->verticalScrollBar();
+    if (!m_scrollAnim) {
+        m_scrollAnim = new QPropertyAnimation(bar, "value", bar);
+        m_scrollAnim->setDuration(150);
+        m_scrollAnim->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_scrollAnim, &QPropertyAnimation::finished, this, [this] {
+            if (!m_scrollPending) m_scrollWanted = false;
+        });
+        // The list lays its rows out later than the append: the end moves after the scroll
+        // started, and the scroll follows it.
+        connect(bar, &QScrollBar::rangeChanged, this, [this](int, int max) {
+            if (m_scrollWanted && m_scrollAnim->endValue().toInt() != max) scrollToEnd();
+        });
+    }
+    m_scrollAnim->stop();
+    m_scrollAnim->setStartValue(bar->value());
+    m_scrollAnim->setEndValue(bar->maximum());
+    m_scrollAnim->start();
 }
 
 QFuture<bool> DeployRunScreen::_confirm(const QString &title, const QString &body) {

@@ -32,6 +32,7 @@ class QLabel;
 class QListView;
 class QPlainTextEdit;
 class QProgressBar;
+class QPropertyAnimation;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
@@ -101,6 +102,7 @@ private:
     void _captureRunLog(DeployRun &run) const;
     void _recomputeEnvDiff();
     void scheduleScroll();
+    void scrollToEnd();
 
     QWidget *buildAppBar();
     QWidget *buildConsole();
@@ -134,6 +136,8 @@ private:
     std::optional<DeployEnvDiff> m_envDiff;
     std::shared_ptr<Ship> m_ship;
     bool m_scrollPending = false;
+    bool m_scrollWanted = false;
+    QPropertyAnimation *m_scrollAnim = nullptr;
 
     QLabel *m_dot = nullptr;
     QLabel *m_status = nullptr;

@@ -144,7 +144,7 @@ _RunLogDialog::_RunLogDialog(QWidget *host, DeployConfig config, DeployRun run)
         text->setFrameShape(QFrame::NoFrame);
         text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         text->setFont(AppTheme::monospaceFont(9));
-        text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; }")
+        text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: none; }")
                                 .arg(AppTheme::css(kRunLogBackground), AppTheme::css(kRunLogText)));
         text->setPlainText(m_run.log);
         QTextCursor all(text->document());
