@@ -113,7 +113,8 @@ public:
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         if (keepGap) g_runGaps.push_back(gaps.longestMs());
         const QList<DeployRun> runs = m_deploys->runsFor(m_config.id);
-        const bool stored = !runs.isEmpty() && runs.first().status == QStringLiteral("success") && runs.first().log.size() > 100000;
+        const bool stored = !runs.isEmpty() && runs.first().status == QStringLiteral("success") &&
+                            runs.first().log.contains(QStringLiteral("   ✓ Flood (exit 0)\n"));
         const bool shown = screen->consoleLines().size() > g_lines * 9 / 10;
         delete screen;
         return ok && stored && shown ? ms : -1;
