@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "bench_support.h"
@@ -145,9 +146,10 @@ double runSsh() {
 
 void DeployRunFlood(benchmark::State &state) {
     if (!g_run.error.isEmpty()) return state.SkipWithError(qPrintable(g_run.error));
-    static RunScreenSide side;
+    // Kept to the process's end: its window must not outlive the application object.
+    static RunScreenSide *side = new RunScreenSide;
     int round = 0;
-    bench_support::alternate(state, g_runAlt, {{"screen", [&] { return side.run(round++ > 0); }}, {"ssh", runSsh}});
+    bench_support::alternate(state, g_runAlt, {{"screen", [&] { return side->run(round++ > 0); }}, {"ssh", runSsh}});
 }
 
 } // namespace
@@ -175,5 +177,6 @@ int main(int argc, char **argv) {
     if (!g_runGaps.empty())
         std::printf("  screen's longest gap between painted frames: median %.1f ms, worst %.1f ms over %zu rounds\n",
                     g_runGaps[g_runGaps.size() / 2], *std::max_element(g_runGaps.begin(), g_runGaps.end()), g_runGaps.size());
-    return 0;
+    std::fflush(stdout);
+    std::_Exit(0); // the screen side's window is never deleted after the application object
 }

@@ -44,7 +44,13 @@
 // row is one text line high and the list can lay out any number of them cheaply.
 class _DeployConsoleModel : public QAbstractListModel {
 public:
-    using QAbstractListModel::QAbstractListModel;
+    explicit _DeployConsoleModel(QObject *parent) : QAbstractListModel(parent) {
+        // Rows go into the list in batches: a flood of output lines then costs the list one
+        // insertion per batch, and the window keeps painting.
+        m_flush.setSingleShot(true);
+        m_flush.setInterval(16);
+        QObject::connect(&m_flush, &QTimer::timeout, this, [this] { flush(); });
+    }
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
     QVariant data(const QModelIndex &index, int role) const override {
         if (!index.isValid() || index.row() >= m_rows.size()) return {};
@@ -55,15 +61,21 @@ public:
     }
     void addLine(const QString &line) {
         const QColor color = DeployConsoleText::logColor(line);
-        QStringList parts = line.split(u'\n');
+        for (QString &p : line.split(u'\n')) m_pending.push_back({std::move(p), color});
+        if (!m_flush.isActive()) m_flush.start();
+    }
+    void flush() {
+        if (m_pending.isEmpty()) return;
         const int first = int(m_rows.size());
-        beginInsertRows({}, first, first + int(parts.size()) - 1);
-        for (QString &p : parts) m_rows.push_back({std::move(p), color});
+        beginInsertRows({}, first, first + int(m_pending.size()) - 1);
+        m_rows.append(std::move(m_pending));
+        m_pending.clear();
         endInsertRows();
     }
     void clear() {
         beginResetModel();
         m_rows.clear();
+        m_pending.clear();
         endResetModel();
     }
 
@@ -73,6 +85,8 @@ private:
         QColor color;
     };
     QList<Row> m_rows;
+    QList<Row> m_pending;
+    QTimer m_flush;
 };
 
 struct DeployRunScreen::NotifRound {
