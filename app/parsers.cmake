@@ -173,6 +173,8 @@ set(WF_PARSER_FILES
   domain/services/dependency_audit/dependency_audit_service.h
   domain/services/deploy/deploy_remote_text.cpp
   domain/services/deploy/deploy_remote_text.h
+  domain/services/deploy/deploy_console_text.cpp
+  domain/services/deploy/deploy_console_text.h
   domain/services/deploy/notify_text.cpp
   domain/services/deploy/notify_text.h
   domain/services/diagram/mermaid_diagram.cpp

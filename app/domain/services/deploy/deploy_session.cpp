@@ -187,7 +187,16 @@ QFuture<void> DeploySession::connect() {
     return promise->future();
 }
 
-bool DeploySession::isConnected() const { return d->current() != nullptr; }
+bool DeploySession::isConnected() const {
+    const std::shared_ptr<SshClient> client = d->current();
+    return client && client->isConnected();
+}
+
+QFuture<void> DeploySession::ended() const {
+    const std::shared_ptr<SshClient> client = d->current();
+    if (!client) return async::failed(StateError(kDeployNotConnected));
+    return client->ended();
+}
 
 QFuture<ExecResult> DeploySession::exec(const QString &command, OnLine onLine) { return deployExec(d, command, std::move(onLine)); }
 

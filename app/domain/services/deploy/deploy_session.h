@@ -55,7 +55,11 @@ public:
     // Completes once logged in; nothing to do when a client exists. A failed attempt drops its
     // client, so the session can be thrown away (or tried again).
     QFuture<void> connect();
+    // A client exists and its connection has not ended (the server may have dropped it).
     bool isConnected() const;
+    // Ends with the connection: failed with the reason when it was lost, finished after
+    // dispose. Fails with StateError without a client.
+    QFuture<void> ended() const;
 
     // A new channel per command; several may run at once. StateError "SSH belum terkoneksi"
     // before connect and after dispose.
