@@ -354,6 +354,8 @@ set(WF_PARSER_FILES
   presentation/screens/markdown/markdown_editing.h
   presentation/screens/markdown/markdown_gfm.cpp
   presentation/screens/markdown/markdown_gfm.h
+  presentation/screens/markdown/markdown_pdf.h
+  presentation/screens/markdown/markdown_pdf_blocks.cpp
   presentation/widgets/markdown_document.cpp
   presentation/widgets/markdown_document.h
   presentation/widgets/terminal/terminal_copy_util.cpp
