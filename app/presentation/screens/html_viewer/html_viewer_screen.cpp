@@ -121,7 +121,9 @@ HtmlViewerScreen::HtmlViewerScreen(QWidget *parent) : QWidget(parent) {
 }
 
 HtmlViewerScreen::~HtmlViewerScreen() {
-    // The views go before the file they may be reading.
+    // The views go before the file they may be reading, and report nothing more.
+    for (WebView *view : {m_sourceView, m_fileView, m_addressView})
+        if (view) disconnect(view, nullptr, this, nullptr);
     delete m_views;
     m_views = nullptr;
 }

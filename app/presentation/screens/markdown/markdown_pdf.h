@@ -8,7 +8,8 @@
 //
 // Fonts: "Helvetica" and "Courier" are matched by fontconfig to Nimbus Sans and Nimbus Mono PS
 // (the same metrics); characters those lack (list marks, dashes, emoji, other scripts) come
-// from the fallback faces (DejaVu Sans, Symbola). The faces drawn are embedded as subsets.
+// from the fallback faces (DejaVu Sans, Symbola). The faces drawn are embedded as subsets; Qt's
+// text map of a face stops at U+FFFF, so emoji are drawn but not copied out of the PDF.
 #include <QColor>
 #include <QList>
 #include <QString>

@@ -92,7 +92,8 @@ TEST_F(HtmlViewerScreenTest, OpensOnPreviewWithTheStarterPage) {
     EXPECT_EQ(screen->sourceField()->toPlainText(), htmlview::starterDocument());
     EXPECT_EQ(settleTo("(document.querySelector('h1') || {}).textContent", QString::fromUtf8("Halo, Wrenfold! \U0001F44B")),
               QString::fromUtf8("Halo, Wrenfold! \U0001F44B"));
-    EXPECT_EQ(screen->urlField()->placeholderText(), "Masukkan URL (opsional)...");
+    EXPECT_EQ(screen->urlField()->placeholderText(), "Enter URL (optional)...");
+    EXPECT_EQ(screen->sourceField()->placeholderText(), "Write HTML here...");
     EXPECT_EQ(screen->findChild<QToolButton *>("htmlViewRefresh")->toolTip(), "Refresh Preview");
 }
 
@@ -110,6 +111,8 @@ TEST_F(HtmlViewerScreenTest, RefreshReloadsThePageShownAndPreviewTheEditedSource
 }
 
 TEST_F(HtmlViewerScreenTest, LoadUrlShowsTheAddressUnderTheLoadingCover) {
+    ASSERT_EQ(settleTo("document.title", "HTML Preview"), "HTML Preview");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isLoading(); }, kHtmlPageMs));
     screen->tabBar()->setCurrentIndex(0);
     ASSERT_EQ(screen->currentTab(), 0);
     screen->urlField()->setText("   ");

@@ -53,6 +53,7 @@ class MarkdownExportTest : public testenv::PreferencesTest {
 protected:
     void SetUp() override {
         testenv::PreferencesTest::SetUp();
+        QFile::remove(MarkdownViewerScreen::_recoveryFile());
         FilePicker::setRequestAnswerForTesting([this](const FilePicker::Request &r) -> std::optional<QStringList> {
             requests.append(r);
             if (pick.isEmpty()) return std::nullopt;
@@ -67,6 +68,7 @@ protected:
     void TearDown() override {
         host.reset();
         FilePicker::setRequestAnswerForTesting({});
+        QFile::remove(MarkdownViewerScreen::_recoveryFile()); // the edited untitled text's draft
     }
     void settle() {
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -106,8 +108,7 @@ TEST_F(MarkdownExportTest, TheSheetListsTheSixEntriesAndATapClosesIt) {
     // Dismissed without a tap: nothing is asked or written.
     QPointer<OverlayPanel> guard(sheet);
     sheet->close();
-    settle();
-    EXPECT_FALSE(guard);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !guard; }, 2000));
     EXPECT_TRUE(requests.isEmpty());
     EXPECT_TRUE(notice().isEmpty());
 }
@@ -176,7 +177,7 @@ TEST_F(MarkdownExportTest, PdfGoesWhereTheUserSavesItAndPrintingIsA4) {
     ASSERT_TRUE(info.waitForFinished(20000));
     const QString meta = QString::fromUtf8(info.readAllStandardOutput());
     EXPECT_TRUE(meta.contains("Untitled.md")) << meta.toStdString();
-    EXPECT_TRUE(notice().isEmpty()); // success says nothing
+    EXPECT_TRUE(notice().isEmpty()) << notice().toStdString(); // success says nothing
 
     // Two exports at once: both dialogs are asked, in order, and both answered.
     requests.clear();

@@ -167,15 +167,18 @@ TEST_F(MarkdownPdfFileTest, TextComesOutInOrderAsTheRulesSay) {
         {"a | b\n:|:", {"a | b", ":|:"}, {}},
         {"**bold *inner* text**", {"bold *inner* text"}, {"**"}},
         {"see [the site](http://example.invalid) ![logo](x.png)", {"see the site !logo"}, {"example.invalid", "x.png"}},
-        {"- [ ] open\n- [x] done\n- dot \u2014 emoji \U0001F600", {"\u2610", "\u2611", "\u2022", "\u2014", "\U0001F600"}, {"[ ]"}},
+        // Characters past U+FFFF (emoji) are drawn but left out of Qt's text map; the fonts test sees their face.
+        {"- [ ] open\n- [x] done\n- dot \u2014 sign \u2713", {"\u2610", "\u2611", "\u2022", "\u2014", "\u2713"}, {"[ ]"}},
         {"3. three\n4. four", {"3.", "three", "4."}, {"1."}},
         {"- [x]", {"\u2022", "[x]"}, {"\u2611"}},
         {"### `code` head", {"code head"}, {"`"}},
     };
+    // pdftotext drops narrow spaces (around "|"), so words are compared without spaces.
+    auto squeezed = [](QString s) { return s.remove(QLatin1Char(' ')); };
     for (const auto &c : cases) {
-        const QString got = text(mdpdfBytes(QString::fromUtf8(c.markdown)));
-        for (const QString &p : c.present) EXPECT_TRUE(got.contains(p)) << c.markdown << "\n---\n" << got.toStdString();
-        for (const QString &a : c.absent) EXPECT_FALSE(got.contains(a)) << c.markdown << "\n---\n" << got.toStdString();
+        const QString got = squeezed(text(mdpdfBytes(QString::fromUtf8(c.markdown))));
+        for (const QString &p : c.present) EXPECT_TRUE(got.contains(squeezed(p))) << c.markdown << "\n---\n" << got.toStdString();
+        for (const QString &a : c.absent) EXPECT_FALSE(got.contains(squeezed(a))) << c.markdown << "\n---\n" << got.toStdString();
     }
 }
 
@@ -188,10 +191,9 @@ TEST_F(MarkdownPdfFileTest, ThePaperTitleAndFacesAreThoseOfTheDocument) {
     EXPECT_NEAR(size.captured(2).toDouble(), 841.89, 0.5);
     EXPECT_EQ(pages(empty), 1);
 
-    const QString fonts = mdpdfPoppler("pdffonts", {}, mdpdfBytes("Plain **bold** `code`\n- item \u2610 \U0001F600"), dir);
-    EXPECT_TRUE(fonts.contains("NimbusSans")) << fonts.toStdString();
-    EXPECT_TRUE(fonts.contains("NimbusMonoPS")) << fonts.toStdString();
-    EXPECT_TRUE(fonts.contains("DejaVu") || fonts.contains("Symbola")) << fonts.toStdString();
+    const QString fonts = mdpdfPoppler("pdffonts", {}, mdpdfBytes("Plain **bold** `code`\n- item \u2610 \U0001F44B"), dir);
+    for (const char *face : {"NimbusSans-Regular", "NimbusSans-Bold", "NimbusMonoPS-Regular", "DejaVuSans", "Symbola"})
+        EXPECT_TRUE(fonts.contains(face)) << face << "\n" << fonts.toStdString();
 }
 
 TEST_F(MarkdownPdfFileTest, ListLevelsIndentFromTheMargin) {
