@@ -73,6 +73,13 @@ namespace {
 constexpr int kHtmlViewSourceTab = 0;
 constexpr int kHtmlViewPreviewTab = 1;
 
+// On the tab bar itself, before its tabs exist, so their sizes include the padding.
+QString htmlViewTabCss(const AppTheme::ColorScheme &c) {
+    return QStringLiteral("QTabBar::tab { padding: 8px 28px; border: none; border-bottom: 2px solid transparent; color: %1; }"
+                          "QTabBar::tab:selected { border-bottom-color: #6366F1; color: %2; }")
+        .arg(AppTheme::css(c.onSurfaceVariant), AppTheme::css(c.onSurface));
+}
+
 } // namespace
 
 HtmlViewerScreen::HtmlViewerScreen(QWidget *parent) : QWidget(parent) {
@@ -100,11 +107,19 @@ HtmlViewerScreen::HtmlViewerScreen(QWidget *parent) : QWidget(parent) {
     // Step 1: the tabs, Source selected.
     m_tabs = new QTabBar(this);
     m_tabs->setObjectName(QStringLiteral("htmlViewTabs"));
-    m_tabs->setExpanding(true);
+    m_tabs->setExpanding(false);
     m_tabs->setDrawBase(false);
+    m_tabs->setUsesScrollButtons(false);
+    m_tabs->setElideMode(Qt::ElideNone);
+    m_tabs->setStyleSheet(htmlViewTabCss(c));
     m_tabs->addTab(QStringLiteral("Source"));
     m_tabs->addTab(QStringLiteral("Preview"));
-    col->addWidget(m_tabs);
+    auto *tabRow = new QHBoxLayout;
+    tabRow->setContentsMargins(0, 0, 0, 0);
+    tabRow->addStretch(1);
+    tabRow->addWidget(m_tabs);
+    tabRow->addStretch(1);
+    col->addLayout(tabRow);
     col->addWidget(Kit::divider(this));
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(_buildSourceEditor());
@@ -147,7 +162,7 @@ QWidget *HtmlViewerScreen::_buildSourceEditor() {
     m_url->setObjectName(QStringLiteral("htmlViewUrl"));
     m_url->setPlaceholderText(tr_("htmlview_enter_url_optional"));
     m_linkAction = m_url->addAction(QIcon(), QLineEdit::LeadingPosition);
-    m_url->setMinimumHeight(34);
+    m_url->setMinimumHeight(40);
     connect(m_url, &QLineEdit::returnPressed, this, &HtmlViewerScreen::_loadUrl);
     urlRow->addWidget(m_url, 1);
     auto *loadUrl = Kit::filledButton(QColor(0x6366F1), QStringLiteral("open_in_browser"), QStringLiteral("Load URL"), panel);
@@ -295,12 +310,10 @@ void HtmlViewerScreen::restyle() {
     setStyleSheet(QStringLiteral("#htmlViewerScreen { background: %1; }"
                                  "#htmlViewPanel { background: %2; }"
                                  "#htmlViewCover { background: %3; }"
-                                 "#htmlViewSourceField { background: %1; color: %4; border: none; }"
-                                 "QTabBar#htmlViewTabs::tab { padding: 8px 16px; border: none; border-bottom: 2px solid transparent; color: %5; }"
-                                 "QTabBar#htmlViewTabs::tab:selected { border-bottom-color: #6366F1; color: %4; }")
+                                 "#htmlViewSourceField { background: %1; color: %4; border: none; }")
                       .arg(AppTheme::css(c.surface), AppTheme::css(c.surfaceContainerLow),
-                           AppTheme::css(AppTheme::withAlpha(c.surface, 0.7)), AppTheme::css(c.onSurface),
-                           AppTheme::css(c.onSurfaceVariant)));
+                           AppTheme::css(AppTheme::withAlpha(c.surface, 0.7)), AppTheme::css(c.onSurface)));
+    m_tabs->setStyleSheet(htmlViewTabCss(c));
 }
 
 WF_TOOL_SCREEN(html, [](const ToolScreenContext &) -> QWidget * { return new HtmlViewerScreen; });

@@ -97,7 +97,7 @@ void MarkdownViewerScreen::_showExportMenu() {
     sheet->setFitContent(true);
     sheet->body()->setObjectName(QStringLiteral("mdExportSheetBody"));
     sheet->body()->setStyleSheet(
-        QStringLiteral("#mdExportSheetBody { background: %1; }").arg(c.dark ? QStringLiteral("#161B22") : QStringLiteral("#FFFFFF")));
+        QStringLiteral("#mdExportSheetBody { background: %1; border-top-left-radius: 18px; border-top-right-radius: 18px; }").arg(c.dark ? QStringLiteral("#161B22") : QStringLiteral("#FFFFFF")));
     auto *layout = sheet->bodyLayout();
     auto *heading = new QHBoxLayout;
     heading->setContentsMargins(16, 16, 16, 8);
