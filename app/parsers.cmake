@@ -364,6 +364,8 @@ set(WF_PARSER_FILES
   presentation/screens/vibe_session/vibe_list_rules.h
   presentation/screens/vibe_session/vibe_preview_address.cpp
   presentation/screens/vibe_session/vibe_preview_address.h
+  presentation/screens/markdown/markdown_pdf.h
+  presentation/screens/markdown/markdown_pdf_blocks.cpp
   presentation/widgets/markdown_document.cpp
   presentation/widgets/markdown_document.h
   presentation/widgets/terminal/terminal_copy_util.cpp

@@ -166,6 +166,7 @@ EngineWebView::EngineWebView(const WebViewOptions &options, QWidget *parent)
     m_profile->scripts()->insert(noRtc);
 
     m_page = new ConfinedPage(m_profile, m_localFiles, m_webAddresses, this);
+    connect(m_page, &QWebEnginePage::loadStarted, this, &WebView::loadStarted);
     connect(m_page, &QWebEnginePage::loadFinished, this, &WebView::loadFinished);
     m_view = new QWebEngineView(this);
     m_view->setPage(m_page);
@@ -182,6 +183,7 @@ EngineWebView::~EngineWebView() {
 
 void EngineWebView::loadHtml(const QString &html) {
     m_html = html;
+    m_localFile.clear();
     m_page->expectLoad();
     m_page->setHtml(html, m_localFiles ? WebViews::localUrl(QStringLiteral("/")) : QUrl());
 }
@@ -191,7 +193,19 @@ void EngineWebView::reload() {
         if (m_page->url().isValid() && !m_page->url().isEmpty()) m_page->triggerAction(QWebEnginePage::Reload);
         return;
     }
+    if (!m_localFile.isEmpty()) return loadLocalFile(m_localFile);
     loadHtml(m_html);
+}
+
+void EngineWebView::loadLocalFile(const QString &absolutePath) {
+    if (!m_localFiles || m_webAddresses) {
+        QTimer::singleShot(0, this, [this] { Q_EMIT loadFinished(false); });
+        return;
+    }
+    m_localFile = absolutePath;
+    m_html.clear();
+    m_page->expectLoad();
+    m_page->load(WebViews::localUrl(absolutePath));
 }
 
 void EngineWebView::loadUrl(const QUrl &url) {

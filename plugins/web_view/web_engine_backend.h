@@ -71,6 +71,7 @@ public:
 
     void loadHtml(const QString &html) override;
     void reload() override;
+    void loadLocalFile(const QString &absolutePath) override;
     void loadUrl(const QUrl &url) override;
     QUrl url() const override;
     QFuture<QVariant> runJavaScript(const QString &script) override;
@@ -80,6 +81,7 @@ private:
     bool m_localFiles;
     bool m_webAddresses;
     QString m_html;
+    QString m_localFile; // the page shown is this readable file, not m_html
     QWebEngineProfile *m_profile = nullptr;
     ConfinedPage *m_page = nullptr;
     QWebEngineView *m_view = nullptr;

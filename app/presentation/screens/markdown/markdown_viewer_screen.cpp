@@ -388,9 +388,9 @@ void MarkdownViewerScreen::buildHeader(QVBoxLayout *column) {
     connect(m_saveBtn, &QPushButton::clicked, this, [this] { _save(); });
     row->addWidget(m_saveBtn);
 
-    // The export menu lands with the export tools; until then the button shows nothing.
     m_exportBtn = mdHeaderBtn(m_header, QStringLiteral("ios_share"), QStringLiteral("Export"));
     m_exportBtn->setObjectName(QStringLiteral("mdExport"));
+    connect(m_exportBtn, &QPushButton::clicked, this, &MarkdownViewerScreen::_showExportMenu);
     row->addWidget(m_exportBtn);
     column->addWidget(m_header);
 }

@@ -30,6 +30,7 @@
 
 class CodeTextController;
 class QLabel;
+class QPagedPaintDevice;
 class QPushButton;
 class QScrollBar;
 class QTimer;
@@ -50,6 +51,11 @@ struct MdDocument {
 enum class ViewMode { split, editor, preview };
 
 QString starterDocument();
+
+// The export's base name: the document's name without a final .md, .markdown or .txt (any case).
+QString exportBaseName(const QString &name);
+// The chosen path, with "." + extension appended unless it already ends so (compared in lower case).
+QString exportPath(const QString &chosen, const QString &extension);
 
 enum class DiscardChoice { cancel, saveFirst, discard };
 
@@ -112,6 +118,16 @@ public:
     void _insertBlock(const QString &block);
     bool _handleMarkdownEnter();
 
+    // The export sheet and its actions; each action catches its own failures.
+    void _showExportMenu();
+    void _exportFile(const QString &extension, const QString &content);
+    void _exportPdf();
+    void _printDoc();
+    void _copyHtml();
+    // The print dialog's paint request: the document at A4 with the PDF's margins.
+    bool printOnto(QPagedPaintDevice *device);
+    QPushButton *exportButton() const { return m_exportBtn; }
+
     void _jumpToHeading(const mdview::Heading &heading);
     void _openLink(const QString &target);
     void setViewMode(mdview::ViewMode mode);
@@ -168,6 +184,8 @@ private:
     void _syncFromEditor();
     void _syncFromPreview();
     void _snack(const QString &message, bool success = false);
+    QWidget *_exportTile(const QString &icon, const QString &title, const QString &description, const QString &name,
+                         std::function<void()> action, QWidget *sheet);
     void _confirmDiscard(std::function<void(bool)> then);
     void replaceDocument(const QString &text, mdview::MdDocument doc);
     void applyValue(const std::optional<mdview::EditValue> &value, bool refocus);

@@ -61,6 +61,7 @@ public:
     }
     void loadHtml(const QString &) override { finishLater(); }
     void reload() override { finishLater(); }
+    void loadLocalFile(const QString &) override { finishLater(); }
     void loadUrl(const QUrl &) override { finishLater(); }
     QUrl url() const override { return {}; }
     QFuture<QVariant> runJavaScript(const QString &) override {

@@ -44,6 +44,10 @@ public:
     // Shows `html` as the page. Without readable paths the page has no base address (relative
     // URLs lead nowhere); with them it is the local root, so localUrl() addresses are its own.
     virtual void loadHtml(const QString &html) = 0;
+    // Shows one of the readable files as the page, at its local address (a page too large for
+    // loadHtml, which the engine refuses above 2 MB); its relative references name other files
+    // and are refused unless those are readable too.
+    virtual void loadLocalFile(const QString &absolutePath) = 0;
     // Address mode: loads an http or https address; any other address, or a view not in
     // address mode, loads nothing and reports loadFinished(false).
     virtual void loadUrl(const QUrl &url) = 0;
@@ -58,6 +62,8 @@ public:
     virtual bool isAvailable() const = 0;
 
 Q_SIGNALS:
+    // A page began loading (the engine's own report; the stand-in sends none).
+    void loadStarted();
     // After every loadHtml(), loadUrl() and reload(): whether the page loaded. The stand-in reports false.
     void loadFinished(bool ok);
 };
@@ -68,7 +74,7 @@ public:
     virtual ~WebViewBackend() = default;
     virtual WebView *createView(const WebViewOptions &options, QWidget *parent) = 0;
 };
-#define WF_WEB_VIEW_BACKEND_IID "org.wrenfold.WebViewBackend/2"
+#define WF_WEB_VIEW_BACKEND_IID "org.wrenfold.WebViewBackend/3"
 Q_DECLARE_INTERFACE(WebViewBackend, WF_WEB_VIEW_BACKEND_IID)
 
 namespace WebViews {
