@@ -48,7 +48,8 @@ PACKAGES=(
   dbus-daemon
   # the REST client's test peers: an echo server, and Apache with Digest authentication
   python3-httpbin python3-websockets apache2 apache2-utils
-  # reads the OpenAPI YAML export back in the documentation tests and its benchmark
+  # builds the learning hub's lessons from their YAML files; reads the OpenAPI YAML export back
+  # in the documentation tests and its benchmark
   python3-yaml
   # the QR generator's tests: a decoder for the saved PNGs and the module-count oracle; PyJWT
   # makes the encoder's tokens
@@ -65,7 +66,8 @@ PACKAGES=(
   libcmark-gfm-dev libcmark-gfm-extensions-dev unrtf
   # administrator rights: the elevation program, and visudo for the privileged helper's tests
   pkexec sudo
-  # the code editor's run sheet and new projects run real tools in projects made at test time
+  # the code editor's run sheet and new projects run real tools in projects made at test time;
+  # the learning lessons' tests parse every code example with php, node and gofmt
   php-cli nodejs golang-go cargo python3-venv
   # the code generators' tests parse what they write: SQLAlchemy builds the model, tsc checks TypeScript
   python3-sqlalchemy node-typescript
