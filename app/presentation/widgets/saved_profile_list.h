@@ -125,8 +125,9 @@ public:
     int rowAt(int y) const;
     QRect cardRect(int row) const; // the card, header or folder box of a row
     QRect headerAddRect(int row) const;
-    // Where a card row shows one of its actions; empty when it does not show it.
-    QRect actionRect(int row, int action) const;
+    // Where a card row shows one of its actions; empty when it does not show it. The default
+    // lines them up at the card's right; a card with its own row of actions places them itself.
+    virtual QRect actionRect(int row, int action) const;
     HitResult hitTest(const QPoint &pos) const;
     int rowOfRecord(const QString &id) const;
     int rowOfGroup(const QString &groupId) const;

@@ -2,17 +2,14 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
-#include <QVariantAnimation>
+#include <QWidgetAction>
 #include <QVBoxLayout>
 
 #include "core/utils/app_exception.h"
@@ -28,14 +25,12 @@
 #include "presentation/providers/vibe_session_provider.h"
 #include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/screens/vibe_session/add_vibe_session_screen.h"
-#include "presentation/screens/vibe_session/vibe_session_card.h"
 #include "presentation/screens/vibe_session/vibe_session_screen.h"
 #include "presentation/widgets/card_dialog.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/kit/layout_clear.h"
-#include "presentation/widgets/kit/tap_row.h"
 #include "presentation/widgets/route_stack.h"
 
 using namespace VibeList;
@@ -108,12 +103,24 @@ VibeSessionListScreen::VibeSessionListScreen(QWidget *parent) : QWidget(parent) 
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_listHost = new QWidget;
     m_listHost->setObjectName(QStringLiteral("vibeListHost"));
-    m_listHost->setAcceptDrops(true);
-    m_listHost->installEventFilter(this);
-    m_list = new QVBoxLayout(m_listHost);
-    m_list->setContentsMargins(0, 0, 0, 20);
-    m_list->setSpacing(10);
+    auto *hostLayout = new QVBoxLayout(m_listHost);
+    hostLayout->setContentsMargins(0, 0, 0, 20);
+    hostLayout->setSpacing(0);
+    m_list = new QVBoxLayout;
+    m_list->setContentsMargins(0, 0, 0, 0);
+    hostLayout->addLayout(m_list);
+    m_cards = new VibeListBody(m_listHost);
+    hostLayout->addWidget(m_cards);
+    hostLayout->addStretch(1);
     m_scroll->setWidget(m_listHost);
+    connect(m_cards, &SavedProfileList::actionTriggered, this,
+            [this](const QString &id, int action) { runAction(id, VibeListBody::Action(action)); });
+    connect(m_cards, &SavedProfileList::folderToggled, this, [this](const QString &key) { toggleCollapsed(key); });
+    // A host group has no sub-groups: its header's add spot only toggles it too.
+    connect(m_cards, &SavedProfileList::addSubgroupRequested, this, [this](const QString &key) { toggleCollapsed(key); });
+    // Queued: the drop returns to the drag before the rows it came from are replaced.
+    connect(m_cards, &SavedProfileList::reorderRequested, this, [this](int from, int to) { moveCard(from, to); },
+            Qt::QueuedConnection);
     m_bodyLayout->addWidget(m_scroll, 1);
     v->addWidget(m_body, 1);
 
@@ -260,10 +267,10 @@ QList<VibeProfileRef> VibeSessionListScreen::shownProfiles() const {
     return applySort(filter(stores<VibeSessionProvider>().profiles(), m_searchText, hosts), m_sort, m_order);
 }
 
-QList<VibeSessionCard *> VibeSessionListScreen::cards() const {
-    QList<VibeSessionCard *> out;
-    for (VibeSessionCard *card : m_listHost->findChildren<VibeSessionCard *>())
-        if (!Kit::isDiscarded(card, m_listHost)) out << card;
+QList<VibeListBody::Card> VibeSessionListScreen::cards() const {
+    QList<VibeListBody::Card> out;
+    for (int row = 0; row < m_cards->rows().size(); ++row)
+        if (const VibeListBody::Card *c = m_cards->cardAt(row)) out << *c;
     return out;
 }
 
@@ -280,123 +287,101 @@ void VibeSessionListScreen::rebuild() {
     m_groupButton->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; background: %2; }")
                                      .arg(AppTheme::css(m_group ? c.primary : c.outlineVariant),
                                           AppTheme::css(m_group ? AppTheme::withOpacity(c.primary, 0.12) : QColor(Qt::transparent))));
-    if (total == 0) {
-        m_list->addWidget(buildEmptyState());
-        return;
-    }
-    const QList<VibeProfileRef> sorted = shownProfiles();
-    if (sorted.isEmpty()) {
-        m_list->addWidget(buildNoMatch());
-        m_list->addStretch(1);
-        return;
-    }
-    if (m_group) buildGrouped(sorted);
-    else buildFlat(sorted);
-    m_list->addStretch(1);
-}
-
-void VibeSessionListScreen::buildFlat(const QList<VibeProfileRef> &sorted) {
-    const bool handles = reorderable();
-    for (int i = 0; i < sorted.size(); ++i)
-        m_list->addWidget(card(sorted.at(i), handles ? std::optional<int>(i) : std::nullopt, m_listHost));
-}
-
-void VibeSessionListScreen::buildGrouped(const QList<VibeProfileRef> &sorted) {
-    const auto &c = AppTheme::colors();
-    const QList<SshProfile> hosts = stores<SshProfileProvider>().profiles();
-    for (const Group &g : groups(sorted)) {
-        std::optional<SshProfile> host;
-        for (const SshProfile &h : hosts)
-            if (h.id == g.sshProfileId) {
-                host = h;
-                break;
-            }
-        auto *box = new QFrame(m_listHost);
-        box->setObjectName(QStringLiteral("vibeGroup"));
-        box->setProperty("sshProfileId", g.sshProfileId);
-        box->setStyleSheet(QStringLiteral("#vibeGroup { border: 1px solid %1; border-radius: 14px; }").arg(AppTheme::css(c.outlineVariant)));
-        auto *v = new QVBoxLayout(box);
-        v->setContentsMargins(10, 6, 10, 10);
-        v->setSpacing(8);
-        const QString id = g.sshProfileId;
-        auto *header = new Kit::TapRow([this, id] { toggleCollapsed(id); }, box);
-        header->setObjectName(QStringLiteral("vibeGroupHeader"));
-        header->setCursor(Qt::PointingHandCursor);
-        auto *h = new QHBoxLayout(header);
-        h->setContentsMargins(4, 4, 4, 4);
-        h->setSpacing(8);
-        h->addWidget(Kit::iconLabel(QStringLiteral("dns"), c.primary, 16, header));
-        QLabel *label = Kit::label(groupLabel(host), c.mainText, 13, QFont::DemiBold, header);
-        label->setObjectName(QStringLiteral("vibeGroupLabel"));
-        h->addWidget(label);
-        h->addWidget(vibeListCountPill(int(g.profiles.size()), header));
-        h->addStretch(1);
-        QLabel *arrow = Kit::iconLabel(QStringLiteral("expand_more"), c.secondaryText, 20, header);
-        arrow->setObjectName(QStringLiteral("vibeGroupArrow"));
-        h->addWidget(arrow);
-        const bool collapsed = m_collapsed.contains(id);
-        // The arrow turns from where it pointed the last time this group was drawn.
-        auto *turn = new QVariantAnimation(arrow);
-        turn->setDuration(180);
-        const qreal to = collapsed ? -90.0 : 0.0;
-        const qreal from = m_lastTurn.value(id, to);
-        m_lastTurn.insert(id, to);
-        turn->setStartValue(from);
-        turn->setEndValue(to);
-        connect(turn, &QVariantAnimation::valueChanged, arrow, [arrow](const QVariant &a) {
-            QPixmap pm = MaterialIcons::icon(QStringLiteral("expand_more"), AppTheme::colors().secondaryText, 20).pixmap(20, 20);
-            QTransform t;
-            t.rotate(a.toReal());
-            arrow->setPixmap(pm.transformed(t, Qt::SmoothTransformation));
-        });
-        arrow->setProperty("turn", to);
-        if (from != to) turn->start(QAbstractAnimation::DeleteWhenStopped);
-        else {
-            Q_EMIT turn->valueChanged(to);
-            turn->deleteLater();
+    const QList<VibeProfileRef> sorted = total == 0 ? QList<VibeProfileRef>() : shownProfiles();
+    if (total == 0) m_list->addWidget(buildEmptyState());
+    else if (sorted.isEmpty()) m_list->addWidget(buildNoMatch());
+    QList<VibeListBody::Card> cards;
+    QList<SavedProfileList::Row> rows;
+    auto addCard = [&](const VibeProfileRef &p, int reorderIndex) {
+        SavedProfileList::Row r;
+        r.kind = SavedProfileList::Row::Kind::card;
+        r.record = int(cards.size());
+        r.reorderIndex = reorderIndex;
+        r.movable = false;
+        rows << r;
+        cards << card(p);
+    };
+    if (m_group) {
+        const QList<SshProfile> hosts = stores<SshProfileProvider>().profiles();
+        for (const Group &g : groups(sorted)) {
+            SavedProfileList::Row h;
+            h.kind = SavedProfileList::Row::Kind::header;
+            h.group.id = g.sshProfileId;
+            h.group.name = groupLabel(sshFor(*g.profiles.first(), hosts));
+            h.group.colorValue = c.primary.rgba();
+            h.count = int(g.profiles.size());
+            h.collapsed = m_collapsed.contains(g.sshProfileId);
+            h.key = g.sshProfileId;
+            rows << h;
+            if (!h.collapsed)
+                for (const VibeProfileRef &p : g.profiles) addCard(p, -1);
+            rows << SavedProfileListModel::gapRow(10);
         }
-        v->addWidget(header);
-        if (!collapsed)
-            for (const VibeProfileRef &p : g.profiles) v->addWidget(card(p, std::nullopt, box));
-        m_list->addWidget(box);
+    } else {
+        const bool handles = reorderable();
+        for (int i = 0; i < sorted.size(); ++i) addCard(sorted.at(i), handles ? i : -1);
+    }
+    m_cards->setContent(cards, rows);
+}
+
+VibeListBody::Card VibeSessionListScreen::card(const VibeProfileRef &profile) const {
+    VibeListBody::Card card;
+    card.profile = profile;
+    card.state.sshLabel = sshLabel(sshFor(*profile, stores<SshProfileProvider>().profiles()));
+    const auto session = stores<ActiveSessionProvider>().getVibeSession(profile->id);
+    card.state.live = session && !session->isDisposed();
+    card.state.connecting = card.state.live && session->isConnecting();
+    card.state.failed = card.state.live && !session->error().isEmpty() && !session->isConnected();
+    return card;
+}
+
+void VibeSessionListScreen::runAction(const QString &id, VibeListBody::Action action) {
+    VibeProfileRef profile;
+    for (const VibeListBody::Card &c : m_cards->cards())
+        if (c.profile->id == id) profile = c.profile;
+    if (!profile) return;
+    switch (action) {
+    case VibeListBody::Action::launch: launch(profile); break;
+    case VibeListBody::Action::preview: openPreview(profile); break;
+    case VibeListBody::Action::copy: copyCommand(profile); break;
+    case VibeListBody::Action::disconnect: confirmDisconnect(profile); break;
+    case VibeListBody::Action::more:
+        openMore(profile, m_cards->actionRect(m_cards->rowOfRecord(id), VibeListBody::Action::more));
+        break;
     }
 }
 
-QWidget *VibeSessionListScreen::card(const VibeProfileRef &profile, std::optional<int> reorderIndex, QWidget *parent) {
-    const QList<SshProfile> hosts = stores<SshProfileProvider>().profiles();
-    const std::optional<SshProfile> host = sshFor(*profile, hosts);
-    CardState state;
-    state.sshLabel = sshLabel(host);
-    const auto session = stores<ActiveSessionProvider>().getVibeSession(profile->id);
-    state.live = session && !session->isDisposed();
-    state.connecting = state.live && session->isConnecting();
-    state.failed = state.live && !session->error().isEmpty() && !session->isConnected();
-    state.reorderIndex = reorderIndex;
+void VibeSessionListScreen::openMore(const VibeProfileRef &profile, const QRect &button) {
+    const auto &col = AppTheme::colors();
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("vibeMoreMenu"));
+    menu.addAction(QStringLiteral("Edit"))->setData(QStringLiteral("edit"));
+    menu.addAction(QStringLiteral("Duplicate"))->setData(QStringLiteral("duplicate"));
+    // A menu entry has no colour of its own: the danger entry is a flat button in the error colour.
+    auto *del = new QWidgetAction(&menu);
+    del->setData(QStringLiteral("delete"));
+    auto *delButton = new QPushButton(QStringLiteral("Delete"));
+    delButton->setObjectName(QStringLiteral("vibeMenuDelete"));
+    delButton->setFlat(true);
+    delButton->setCursor(Qt::PointingHandCursor);
+    delButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: left; padding: 5px 22px; border: none; }"
+                                            "QPushButton:hover { background: %2; }")
+                                 .arg(AppTheme::css(col.error), AppTheme::css(AppTheme::withOpacity(col.error, 0.10))));
+    del->setDefaultWidget(delButton);
+    connect(delButton, &QPushButton::clicked, del, &QAction::trigger);
+    connect(delButton, &QPushButton::clicked, &menu, &QMenu::close);
+    menu.addAction(del);
+    QString entry;
+    connect(&menu, &QMenu::triggered, &menu, [&entry](QAction *a) { entry = a->data().toString(); });
     QPointer<VibeSessionListScreen> self(this);
-    CardActions actions;
-    actions.launch = [self, profile] {
-        if (self) self->launch(profile);
-    };
-    actions.edit = [self, profile] {
-        if (self) self->openAdd(profile);
-    };
-    actions.remove = [self, profile] {
-        if (self) self->confirmDelete(profile);
-    };
-    actions.duplicate = [self, profile] {
-        if (self) self->duplicate(profile);
-    };
-    actions.copyCommand = [self, profile] {
-        if (self) self->copyCommand(profile);
-    };
-    actions.openPreview = [self, profile] {
-        if (self) self->openPreview(profile);
-    };
-    if (state.live)
-        actions.disconnect = [self, profile] {
-            if (self) self->confirmDisconnect(profile);
-        };
-    return new VibeSessionCard(profile, state, actions, parent);
+    menu.exec(m_cards->mapToGlobal(button.bottomLeft()));
+    if (self && !entry.isEmpty()) self->choose(profile, entry);
+}
+
+void VibeSessionListScreen::choose(const VibeProfileRef &profile, const QString &entry) {
+    if (entry == QLatin1String("edit")) openAdd(profile);
+    else if (entry == QLatin1String("duplicate")) duplicate(profile);
+    else if (entry == QLatin1String("delete")) confirmDelete(profile);
 }
 
 void VibeSessionListScreen::setSortMode(VibeSort sort) {
@@ -422,37 +407,6 @@ void VibeSessionListScreen::moveCard(int from, int to) {
     m_order = reordered(ids, from, to);
     rebuild();
     Preferences::instance().setStringList(QString::fromLatin1(kOrderKey), m_order);
-}
-
-int VibeSessionListScreen::dropIndexAt(int y) const {
-    const QList<VibeSessionCard *> all = cards();
-    for (int i = 0; i < all.size(); ++i) {
-        const QRect r = all.at(i)->geometry();
-        if (y < r.center().y()) return i;
-    }
-    return int(all.size());
-}
-
-bool VibeSessionListScreen::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_listHost) {
-        const QString mime = QString::fromLatin1(VibeSessionCard::kDragMime);
-        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-            auto *de = static_cast<QDragMoveEvent *>(event);
-            if (de->mimeData()->hasFormat(mime) && reorderable()) de->acceptProposedAction();
-            else de->ignore();
-            return true;
-        }
-        if (event->type() == QEvent::Drop) {
-            auto *de = static_cast<QDropEvent *>(event);
-            if (!de->mimeData()->hasFormat(mime) || !reorderable()) return true;
-            const int from = de->mimeData()->data(mime).toInt();
-            const int to = dropIndexAt(de->position().toPoint().y());
-            de->acceptProposedAction();
-            QTimer::singleShot(0, this, [this, from, to] { moveCard(from, to); });
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void VibeSessionListScreen::showSnack(const QString &text) {

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "presentation/screens/vibe_session/vibe_list_body.h"
 #include "presentation/screens/vibe_session/vibe_list_rules.h"
 
 class QLineEdit;
@@ -17,10 +18,6 @@ class QPushButton;
 class QVBoxLayout;
 class QLabel;
 class QScrollArea;
-
-namespace VibeList {
-class VibeSessionCard;
-}
 
 class VibeSessionListScreen : public QWidget {
     Q_OBJECT
@@ -34,7 +31,9 @@ public:
     bool reorderable() const;
     // The profiles in shown order after search and sort.
     QList<VibeProfileRef> shownProfiles() const;
-    QList<VibeList::VibeSessionCard *> cards() const;
+    // The cards shown, top to bottom.
+    QList<VibeListBody::Card> cards() const;
+    VibeListBody *body() const { return m_cards; }
     QLineEdit *searchField() const { return m_search; }
 
     void setSortMode(VibeList::VibeSort sort);
@@ -52,9 +51,8 @@ public:
     void confirmDelete(const VibeProfileRef &profile);
     void confirmDisconnect(const VibeProfileRef &profile);
     void openAdd(const VibeProfileRef &existing = {});
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The More menu's entries: "edit", "duplicate", "delete".
+    void choose(const VibeProfileRef &profile, const QString &entry);
 
 private:
     void loadPrefs();
@@ -63,11 +61,10 @@ private:
     QWidget *buildToolbar();
     QWidget *buildEmptyState();
     QWidget *buildNoMatch();
-    QWidget *card(const VibeProfileRef &profile, std::optional<int> reorderIndex, QWidget *parent);
-    void buildFlat(const QList<VibeProfileRef> &sorted);
-    void buildGrouped(const QList<VibeProfileRef> &sorted);
+    VibeListBody::Card card(const VibeProfileRef &profile) const;
+    void runAction(const QString &id, VibeListBody::Action action);
+    void openMore(const VibeProfileRef &profile, const QRect &button);
     void showSnack(const QString &text);
-    int dropIndexAt(int y) const;
 
     QLineEdit *m_search = nullptr;
     QString m_searchText;
@@ -75,7 +72,6 @@ private:
     bool m_group = false;
     QStringList m_order;
     QSet<QString> m_collapsed;
-    QHash<QString, qreal> m_lastTurn; // each group arrow's last angle
 
     QLabel *m_countPill = nullptr;
     QWidget *m_toolbar = nullptr;
@@ -85,6 +81,7 @@ private:
     QVBoxLayout *m_bodyLayout = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_listHost = nullptr;
-    QVBoxLayout *m_list = nullptr;
+    QVBoxLayout *m_list = nullptr;   // the empty and no-match states
+    VibeListBody *m_cards = nullptr;
     bool m_rebuildQueued = false;
 };

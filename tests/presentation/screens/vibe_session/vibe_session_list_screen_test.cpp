@@ -3,6 +3,7 @@
 // each state, with their actions.
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,11 +21,10 @@
 #include "presentation/providers/ssh_profile_provider.h"
 #include "presentation/providers/vibe_session_provider.h"
 #include "presentation/screens/vibe_session/add_vibe_session_screen.h"
-#include "presentation/screens/vibe_session/vibe_session_card.h"
+#include "presentation/screens/vibe_session/vibe_list_body.h"
 #include "presentation/screens/vibe_session/vibe_session_list_screen.h"
 #include "presentation/screens/vibe_session/vibe_session_screen.h"
 #include "presentation/widgets/floating_message.h"
-#include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/route_stack.h"
 #include "support/app_stores_test.h"
 #include "support/await.h"
@@ -37,7 +37,8 @@ namespace vibe_session_list_screen_test {
 namespace {
 using testawait::await;
 using testawait::spinUntil;
-using VibeList::VibeSessionCard;
+using VibeCard = VibeListBody::Card;
+using VibeAction = VibeListBody::Action;
 
 struct ListScriptedVibe : VibeRuntimeSession {
     using VibeRuntimeSession::VibeRuntimeSession;
@@ -93,18 +94,36 @@ protected:
     VibeSessionListScreen &screen() const { return *static_cast<VibeSessionListScreen *>(stack->firstPage()); }
     static QStringList aliases(const VibeSessionListScreen &s) {
         QStringList out;
-        for (VibeSessionCard *c : s.cards()) out << c->profile()->alias;
+        for (const VibeCard &c : s.cards()) out << c.profile->alias;
         return out;
     }
     static int handles(const VibeSessionListScreen &s) {
         int n = 0;
-        for (VibeSessionCard *c : s.cards()) n += c->dragHandle() ? 1 : 0;
+        for (const auto &r : s.body()->rows()) n += r.reorderIndex >= 0 ? 1 : 0;
         return n;
     }
-    VibeSessionCard *cardOf(const QString &alias) const {
-        for (VibeSessionCard *c : screen().cards())
-            if (c->profile()->alias == alias) return c;
-        return nullptr;
+    static QStringList groupLabels(const VibeSessionListScreen &s) {
+        QStringList out;
+        for (const auto &r : s.body()->rows())
+            if (r.kind == SavedProfileList::Row::Kind::header) out << r.group.name;
+        return out;
+    }
+    std::optional<VibeCard> cardOf(const QString &alias) const {
+        for (const VibeCard &c : screen().cards())
+            if (c.profile->alias == alias) return c;
+        return std::nullopt;
+    }
+    // Where a card shows one of its actions; empty when it does not show it.
+    QRect actionOf(const QString &alias, VibeAction action) const {
+        const auto c = cardOf(alias);
+        return c ? screen().body()->actionRect(screen().body()->rowOfRecord(c->profile->id), action) : QRect();
+    }
+    // A click on a card's action, through the list's own hit test.
+    void tap(const QString &alias, VibeAction action) {
+        const QRect r = actionOf(alias, action);
+        ASSERT_FALSE(r.isEmpty()) << alias.toStdString();
+        ASSERT_EQ(screen().body()->hitTest(r.center()).hit, SavedProfileList::Hit::action);
+        QTest::mouseClick(screen().body(), Qt::LeftButton, {}, r.center());
     }
     void settle() {
         QTest::qWait(0);
@@ -151,9 +170,7 @@ TEST_F(VibeSessionListScreenTest, ManualOrderShowsHandlesOnlyUngroupedAndUnsearc
     EXPECT_EQ(s.sortMode(), VibeList::VibeSort::manual);
     EXPECT_TRUE(s.grouped());
     // Groups in the order of their first profile in manual order.
-    QStringList labels;
-    for (auto *l : s.findChildren<QLabel *>("vibeGroupLabel")) labels << l->text();
-    EXPECT_EQ(labels, (QStringList{"Prod  ·  vps.example", "dev@lab.example"}));
+    EXPECT_EQ(groupLabels(s), (QStringList{"Prod  ·  vps.example", "dev@lab.example"}));
     EXPECT_EQ(aliases(s), (QStringList{"Gamma", "Alpha", "Beta"}));
     EXPECT_EQ(handles(s), 0);
 
@@ -175,16 +192,21 @@ TEST_F(VibeSessionListScreenTest, ADropWritesTheOrderANewScreenReadsAndNewProfil
     VibeSessionListScreen &s = open();
     s.setSortMode(VibeList::VibeSort::manual);
     const QStringList before = aliases(s);
-    // The first card's handle dropped below the last card.
-    auto *host = s.findChild<QWidget *>("vibeListHost");
-    const QRect last = s.cards().last()->geometry();
-    auto *mime = new QMimeData;
-    mime->setData(VibeSessionCard::kDragMime, QByteArray::number(*s.cards().first()->state().reorderIndex));
-    QDropEvent drop(QPointF(40, last.bottom() + 4), Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
-    // Qt delivers a drop only inside a drag it runs itself: the list's filter gets it directly.
-    static_cast<QObject &>(s).eventFilter(host, &drop);
+    // The first card's grip dropped below the last card.
+    VibeListBody *body = s.body();
+    const QRect last = body->cardRect(body->rowOfRecord(s.cards().last().profile->id));
+    QMimeData mime;
+    mime.setData(VibeListBody::kRecordMime, s.cards().first().profile->id.toUtf8());
+    mime.setData(VibeListBody::kReorderMime, "0");
+    const QPointF at(last.center().x(), last.bottom() - 4);
+    QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(body, &enter);
+    QDragMoveEvent move(at.toPoint(), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(body, &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(body, &drop);
     EXPECT_TRUE(drop.isAccepted());
-    delete mime;
     settle();
     QStringList expected = before.mid(1) << before.first();
     EXPECT_EQ(aliases(s), expected);
@@ -225,11 +247,10 @@ TEST_F(VibeSessionListScreenTest, SearchGroupLabelsUnknownSortAndCollapse) {
     s.findChild<QPushButton *>("vibeClearSearch")->click();
     EXPECT_EQ(s.searchField()->text(), "");
     EXPECT_EQ(s.cards().size(), 3);
-    EXPECT_EQ(static_cast<ElidedLabel *>(cardOf("Orphan")->findChild<QLabel *>("vibeSshLine"))->fullText(), "(SSH profile deleted)");
+    EXPECT_EQ(cardOf("Orphan")->state.sshLabel, "(SSH profile deleted)");
 
     s.toggleGroup();
-    QStringList labels;
-    for (auto *l : s.findChildren<QLabel *>("vibeGroupLabel")) labels << l->text();
+    const QStringList labels = groupLabels(s);
     EXPECT_TRUE(labels.contains("dev@vps-01.example.net"));
     EXPECT_TRUE(labels.contains("(SSH profile deleted)"));
     s.toggleCollapsed("s1");
@@ -248,9 +269,9 @@ TEST_F(VibeSessionListScreenTest, CardsShowTheRegistrysSessionsAndTheirActions) 
     const auto p = addVibe("Shop");
     auto &registry = stores<ActiveSessionProvider>();
     open();
-    EXPECT_EQ(cardOf("Shop")->badgeText(), "");
-    EXPECT_EQ(cardOf("Shop")->findChild<QPushButton *>("vibeLaunch")->text(), "Launch");
-    EXPECT_FALSE(cardOf("Shop")->findChild<QPushButton *>("vibeDisconnect"));
+    EXPECT_EQ(VibeList::badgeText(cardOf("Shop")->state), "");
+    EXPECT_EQ(VibeList::launchText(cardOf("Shop")->state), "Launch");
+    EXPECT_TRUE(actionOf("Shop", VibeAction::disconnect).isEmpty());
 
     auto session = std::static_pointer_cast<ListScriptedVibe>(registry.ensureVibeSession(p, h));
     const struct {
@@ -266,14 +287,19 @@ TEST_F(VibeSessionListScreenTest, CardsShowTheRegistrysSessionsAndTheirActions) 
         session->state(t.connecting, t.connected, QString::fromLatin1(t.error));
         Q_EMIT registry.changed();
         settle();
-        VibeSessionCard *card = cardOf("Shop");
-        EXPECT_EQ(card->badgeText(), t.badge);
-        EXPECT_EQ(card->statusColor(), t.color) << t.badge;
-        EXPECT_EQ(card->findChild<QPushButton *>("vibeLaunch")->text(), "Resume");
-        EXPECT_TRUE(card->findChild<QPushButton *>("vibeDisconnect")) << t.badge;
+        const VibeList::CardState state = cardOf("Shop")->state;
+        EXPECT_EQ(VibeList::badgeText(state), t.badge);
+        EXPECT_EQ(VibeList::statusColor(state), t.color) << t.badge;
+        EXPECT_EQ(VibeList::launchText(state), "Resume");
+        // The disconnect button comes in before More, on the same row as the others.
+        const QRect off = actionOf("Shop", VibeAction::disconnect), more = actionOf("Shop", VibeAction::more);
+        ASSERT_FALSE(off.isEmpty()) << t.badge;
+        EXPECT_EQ(off.top(), more.top());
+        EXPECT_LT(off.right(), more.left());
+        EXPECT_LT(actionOf("Shop", VibeAction::copy).right(), off.left());
     }
     // Resume on the failed session opens that same session.
-    cardOf("Shop")->findChild<QPushButton *>("vibeLaunch")->click();
+    tap("Shop", VibeAction::launch);
     settle();
     auto *page = qobject_cast<VibeSessionScreen *>(stack->top());
     ASSERT_TRUE(page);
@@ -284,13 +310,13 @@ TEST_F(VibeSessionListScreenTest, CardsShowTheRegistrysSessionsAndTheirActions) 
     settle();
 
     // Disconnect asks; then Launch makes a new session.
-    cardOf("Shop")->findChild<QPushButton *>("vibeDisconnect")->click();
+    tap("Shop", VibeAction::disconnect);
     ASSERT_TRUE(dialog("vibeListDisconnectDialog"));
     dialog("vibeListDisconnectDialog")->findChild<QPushButton *>("vibeListDisconnectConfirm")->click();
     EXPECT_TRUE(spinUntil([&] { return !registry.getVibeSession(p->id); }, 5000));
     settle();
-    EXPECT_EQ(cardOf("Shop")->findChild<QPushButton *>("vibeLaunch")->text(), "Launch");
-    cardOf("Shop")->findChild<QPushButton *>("vibeLaunch")->click();
+    EXPECT_EQ(VibeList::launchText(cardOf("Shop")->state), "Launch");
+    tap("Shop", VibeAction::launch);
     settle();
     EXPECT_EQ(made.size(), 2);
     stack->pop();
@@ -301,7 +327,7 @@ TEST_F(VibeSessionListScreenTest, CardsShowTheRegistrysSessionsAndTheirActions) 
         if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
             if (auto *del = menu->findChild<QPushButton *>("vibeMenuDelete")) del->click();
     });
-    cardOf("Shop")->findChild<QPushButton *>("vibeMore")->click();
+    tap("Shop", VibeAction::more);
     settle();
     ASSERT_TRUE(dialog("vibeDeleteDialog"));
     dialog("vibeDeleteDialog")->findChild<QPushButton *>("vibeDeleteConfirm")->click();
@@ -316,7 +342,7 @@ TEST_F(VibeSessionListScreenTest, LaunchWithoutItsHostPreviewFailureCopyAndDupli
     shop->customPreviewUrl = "https://shop.test";
     VibeSessionListScreen &s = open();
 
-    cardOf("Orphan")->findChild<QPushButton *>("vibeLaunch")->click();
+    tap("Orphan", VibeAction::launch);
     settle();
     EXPECT_EQ(FloatingMessage::current(&s), "SSH profile not found");
     EXPECT_EQ(stack->top(), &s);
@@ -324,22 +350,22 @@ TEST_F(VibeSessionListScreenTest, LaunchWithoutItsHostPreviewFailureCopyAndDupli
     EXPECT_TRUE(made.isEmpty());
 
     openerAnswer = false;
-    cardOf("Shop")->findChild<QPushButton *>("vibePreview")->click();
+    tap("Shop", VibeAction::preview);
     EXPECT_EQ(opened, QStringList{"https://shop.test"});
     EXPECT_EQ(FloatingMessage::current(&s), "Could not open https://shop.test");
-    EXPECT_EQ(cardOf("Shop")->findChild<QPushButton *>("vibePreview")->toolTip(), "Open preview (https://shop.test)");
+    EXPECT_EQ(s.body()->toolTipAt(actionOf("Shop", VibeAction::preview).center()), "Open preview (https://shop.test)");
 
-    cardOf("Shop")->findChild<QPushButton *>("vibeCopy")->click();
+    tap("Shop", VibeAction::copy);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "ssh -t -L 3000:localhost:3000 dev@vps.example 'cd /srv/app && claude'");
     EXPECT_EQ(FloatingMessage::current(&s), "SSH command copied to clipboard");
 
     await(s.duplicate(shop));
     settle();
     ASSERT_TRUE(cardOf("Shop Copy"));
-    EXPECT_EQ(static_cast<ElidedLabel *>(cardOf("Shop Copy")->findChild<QLabel *>("vibeUsageLine"))->fullText(), "Never launched");
+    EXPECT_EQ(VibeList::usageLine(*cardOf("Shop Copy")->profile, QDateTime::currentDateTime()), "Never launched");
     EXPECT_EQ(FloatingMessage::current(&s), "Session duplicated");
     // Edit opens the form on the profile.
-    cardOf("Shop")->choose("edit");
+    s.choose(cardOf("Shop")->profile, "edit");
     settle();
     auto *form = qobject_cast<AddVibeSessionScreen *>(stack->top());
     ASSERT_TRUE(form);
