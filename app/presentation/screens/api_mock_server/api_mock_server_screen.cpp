@@ -336,7 +336,7 @@ QWidget *ApiMockServerScreen::routeRow(const MockRoute &route) {
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(16, 8, 16, 8);
     h->setSpacing(12);
-    h->addWidget(methodBadge(route.method, QColor::fromRgba(ApiRequest::methodColor(route.method))));
+    h->addWidget(methodBadge(route.method, QColor::fromRgba(ApiRequest::methodColor(route.method))), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
     auto *path = new ElidedLabel(route.path);

@@ -290,18 +290,14 @@ QWidget *WebhookInspectorScreen::controlBar() {
     m_forwardUrl = hookField(QStringLiteral("hookForwardUrl"), QStringLiteral("http://localhost:3000"), QStringLiteral("Forward URL"), 260);
     fwdRow->addWidget(hookLabelled(QStringLiteral("Forward URL"), m_forwardUrl));
     flow->addWidget(m_forwardFields);
-    m_replyFields = new QWidget;
-    auto *replyRow = new QHBoxLayout(m_replyFields);
-    replyRow->setContentsMargins(0, 0, 0, 0);
-    replyRow->setSpacing(8);
     m_status = hookField(QStringLiteral("hookReplyStatus"), QStringLiteral("200"), QStringLiteral("Status"), 50);
     m_status->setMaximumWidth(70);
     m_contentType = hookField(QStringLiteral("hookReplyType"), QStringLiteral("application/json"), QStringLiteral("Content-Type"), 150);
     m_body = hookField(QStringLiteral("hookReplyBody"), QStringLiteral("{\"ok\":true}"), QStringLiteral("Response body"), 180);
-    replyRow->addWidget(hookLabelled(QStringLiteral("Status"), m_status));
-    replyRow->addWidget(hookLabelled(QStringLiteral("Content-Type"), m_contentType));
-    replyRow->addWidget(hookLabelled(QStringLiteral("Response body"), m_body));
-    flow->addWidget(m_replyFields);
+    // Each field wraps on its own in a narrow window.
+    m_replyParts = {hookLabelled(QStringLiteral("Status"), m_status), hookLabelled(QStringLiteral("Content-Type"), m_contentType),
+                    hookLabelled(QStringLiteral("Response body"), m_body)};
+    for (QWidget *part : m_replyParts) flow->addWidget(part);
     for (QLineEdit *f : {m_status, m_contentType, m_body, m_forwardUrl}) connect(f, &QLineEdit::textChanged, this, &WebhookInspectorScreen::pushReply);
     connect(m_port, &QLineEdit::textChanged, this, &WebhookInspectorScreen::updateControls);
     col->addWidget(flowBox);
@@ -338,7 +334,7 @@ void WebhookInspectorScreen::updateControls() {
     m_forwardChip->setText(Kit::buttonText(m_forwarding ? tr_("webhook_forward_to_target") : QStringLiteral("Auto-response")));
     Kit::setButtonIcon(m_forwardChip, m_forwarding ? QStringLiteral("call_split") : QStringLiteral("reply"), kHookSky);
     m_forwardFields->setVisible(m_forwarding);
-    m_replyFields->setVisible(!m_forwarding);
+    for (QWidget *part : m_replyParts) part->setVisible(!m_forwarding);
 }
 
 bool WebhookInspectorScreen::wide() const { return window()->width() >= kWideWidth; }

@@ -95,7 +95,7 @@ private:
     QPushButton *m_addressChip = nullptr;
     QLabel *m_addressText = nullptr;
     QPushButton *m_forwardChip = nullptr;
-    QWidget *m_replyFields = nullptr;
+    QList<QWidget *> m_replyParts;
     QWidget *m_forwardFields = nullptr;
     QLineEdit *m_status = nullptr;
     QLineEdit *m_contentType = nullptr;
