@@ -152,6 +152,7 @@ TEST_F(WebhookInspectorScreenTest, CurlTextsRunAgainstTheServerItself) {
         };
         EXPECT_EQ(without(again.headers), without(first.headers)) << text.toStdString();
     }
+    QTRY_VERIFY_WITH_TIMEOUT(s->findChild<QPushButton *>("hookCurl") != nullptr, 3000);
     s->findChild<QPushButton *>("hookCurl")->click();
     EXPECT_EQ(QApplication::clipboard()->text(), s->_asCurl(s->captures()[0]));
 }
