@@ -389,6 +389,12 @@ set(WF_PARSER_FILES
   domain/services/sftp/filezilla_import_service.h
   domain/services/websocket/ws_text.cpp
   domain/services/websocket/ws_text.h
+  domain/services/api_mock_server/mock_routes.cpp
+  domain/services/api_mock_server/mock_routes.h
+  domain/services/webhook_inspector/webhook_http_reader.cpp
+  domain/services/webhook_inspector/webhook_http_reader.h
+  domain/services/webhook_inspector/webhook_capture.cpp
+  domain/services/webhook_inspector/webhook_capture.h
   domain/services/network_tools/net_tool_rules.cpp
   domain/services/network_tools/net_tool_rules.h
   domain/services/mail/imap_response.cpp

@@ -25,7 +25,7 @@
 #include "presentation/providers/api_workspace_provider.h"
 #include "presentation/screens/rest_client/rest_api_doc_format_dialog.h"
 #include "presentation/screens/rest_client/rest_client_style.h"
-#include "presentation/screens/rest_client/rest_mock_server_placeholder.h"
+#include "presentation/screens/api_mock_server/api_mock_server_screen.h"
 #include "presentation/widgets/card_dialog.h"
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
@@ -442,7 +442,7 @@ QFuture<void> openMockServer(QWidget *anchor, ApiWorkspaceProvider &store, const
     return SavedResponseStorage::load()
         .then(qApp,
               [guard, requests, name](const QList<SavedResponse> &all) {
-                  if (guard) RouteStack::pushFrom(guard, new RestMockServerPlaceholder(requests, examplesOf(all, requests), name));
+                  if (guard) RouteStack::pushFrom(guard, new ApiMockServerScreen(requests, examplesOf(all, requests), name));
               })
         .onFailed(qApp, [] {});
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
+
 #include "core/utils/async.h"
 #include "domain/services/cloud_dns/cloud_api_service.h"
 #include "support/dns_provider_fakes.h"

@@ -26,7 +26,7 @@
 #include "presentation/screens/rest_client/rest_client_screen.h"
 #include "presentation/screens/rest_client/rest_collection_exchange.h"
 #include "presentation/screens/rest_client/rest_import_by_url_dialog.h"
-#include "presentation/screens/rest_client/rest_mock_server_placeholder.h"
+#include "presentation/screens/api_mock_server/api_mock_server_screen.h"
 #include "presentation/screens/rest_client/rest_postman_import_dialog.h"
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
@@ -657,18 +657,18 @@ TEST_F(RestExchangeTest, ExportAllCollectionsShapesAndMessages) {
     EXPECT_EQ(file["collections"][1]["info"]["name"], "_Saved Responses");
 }
 
-TEST_F(RestExchangeTest, MockServerEntryOpensThePlaceholderWithTheCollection) {
+TEST_F(RestExchangeTest, MockServerEntryOpensTheMockServerWithTheCollection) {
     RouteStack stack(new QWidget);
     QWidget *anchor = stack.firstPage();
     const ApiCollection col = await(store().createCollection("Mocked"));
     saveRequest(col.id, "ping");
     await(RestCollectionExchange::openMockServer(anchor, store(), col));
-    auto *page = qobject_cast<RestMockServerPlaceholder *>(stack.top());
-    if (!page && stack.top()) page = stack.top()->findChild<RestMockServerPlaceholder *>();
+    auto *page = qobject_cast<ApiMockServerScreen *>(stack.top());
+    if (!page && stack.top()) page = stack.top()->findChild<ApiMockServerScreen *>();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->collectionName(), "Mocked");
-    ASSERT_EQ(page->requests().size(), 1);
-    EXPECT_TRUE(page->responses().isEmpty());
+    ASSERT_EQ(page->routes().size(), 1);
+    EXPECT_FALSE(page->routes()[0].hasExample);
 }
 
 // With WF_SCREENSHOT_DIR set, the import dialog (empty and loaded), the format dialog, the
