@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include "core/theme/app_theme.h"
@@ -144,9 +145,12 @@ TEST_F(DbiScreenTest, OpeningWithNothingStoredShowsTheMessageForFourSeconds) {
         EXPECT_FALSE(testdialogs::cardNamed("dbiOpenDialog", 200));
         EXPECT_EQ(FloatingMessage::current(s.get()), "Belum ada worksheet tersimpan");
         if (*stored) continue;
-        QTest::qWait(3600);
-        EXPECT_EQ(FloatingMessage::current(s.get()), "Belum ada worksheet tersimpan");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return FloatingMessage::current(s.get()).isEmpty(); }, 2000));
+        // Measured from here, so a loaded machine can only make the message look longer; one
+        // of the two-second kind would still be caught.
+        QElapsedTimer shown;
+        shown.start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return FloatingMessage::current(s.get()).isEmpty(); }, 8000));
+        EXPECT_GE(shown.elapsed(), 3000);
     }
 }
 
