@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -119,8 +120,10 @@ int strokeRadius(double width) {
 }
 
 int pixelOf(double v) {
-    // A point far outside any picture still draws nothing, without overflowing the integer work.
-    constexpr double limit = 1 << 24;
+    // A point far outside any picture still draws nothing, without overflowing the integer work
+    // or sending a line or ring through millions of steps off the picture (65,536 pixels is
+    // several times the largest picture the editor decodes).
+    constexpr double limit = 1 << 16;
     if (std::isnan(v)) return 0;
     return int(std::lround(std::clamp(v, -limit, limit)));
 }
@@ -147,14 +150,10 @@ QList<QPoint> bresenhamLine(QPoint from, QPoint to) {
     return out;
 }
 
-QList<QPoint> midpointCircle(QPoint c, int radius) {
-    QList<QPoint> out;
-    if (radius < 0) return out;
+namespace {
+// The ring's octant walk; `plot` gets every point, the octants' shared points more than once.
+template <typename Plot> void drawingRingWalk(int radius, Plot plot) {
     int x = radius, y = 0, d = 1 - radius;
-    auto plot = [&](int px, int py) {
-        const QPoint p(c.x() + px, c.y() + py);
-        if (!out.contains(p)) out << p;
-    };
     while (x >= y) {
         plot(x, y), plot(y, x), plot(-y, x), plot(-x, y), plot(-x, -y), plot(-y, -x), plot(y, -x), plot(x, -y);
         ++y;
@@ -165,6 +164,22 @@ QList<QPoint> midpointCircle(QPoint c, int radius) {
             d += 2 * (y - x) + 1;
         }
     }
+}
+
+qint64 drawingPointKey(int x, int y) { return (qint64(x) << 32) ^ quint32(y); }
+} // namespace
+
+QList<QPoint> midpointCircle(QPoint c, int radius) {
+    QList<QPoint> out;
+    if (radius < 0) return out;
+    QSet<qint64> seen; // a list search per point made a large ring quadratic
+    drawingRingWalk(radius, [&](int px, int py) {
+        const QPoint p(c.x() + px, c.y() + py);
+        if (!seen.contains(drawingPointKey(p.x(), p.y()))) {
+            seen.insert(drawingPointKey(p.x(), p.y()));
+            out << p;
+        }
+    });
     return out;
 }
 
@@ -251,8 +266,15 @@ QImage flattenedRaster(const QImage &source, const QList<DrawingStroke> &strokes
             if (shape.filled) {
                 fillDisc(raster, centre, radius, colour, true);
             } else {
-                for (const QPoint &p : midpointCircle(centre, radius))
-                    blendPixel(raster, p.x(), p.y(), colour);
+                // Only the ring's pixels on the picture are kept, each blended once.
+                QSet<qint64> seen;
+                drawingRingWalk(radius, [&](int px, int py) {
+                    const int x = centre.x() + px, y = centre.y() + py;
+                    if (x < 0 || y < 0 || x >= raster.width() || y >= raster.height()) return;
+                    if (seen.contains(drawingPointKey(x, y))) return;
+                    seen.insert(drawingPointKey(x, y));
+                    blendPixel(raster, x, y, colour);
+                });
             }
         } else if (shape.type == QLatin1String("line")) {
             for (const QPoint &p : bresenhamLine(a, b))
