@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QCoreApplication>
 #include <QEasingCurve>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -348,6 +349,10 @@ QWidget *DeployRunScreen::buildConsole() {
     line->setStyleSheet(QStringLiteral("background: #21262D;"));
     v->addWidget(line);
     m_model = new _DeployConsoleModel(this);
+    m_partialTimer = new QTimer(this);
+    m_partialTimer->setSingleShot(true);
+    m_partialTimer->setInterval(kPartialWaitMs);
+    connect(m_partialTimer, &QTimer::timeout, this, &DeployRunScreen::takePartial);
     m_console = new QListView;
     m_console->setObjectName(QStringLiteral("deployConsoleList"));
     m_console->setModel(m_model);
@@ -645,6 +650,19 @@ void DeployRunScreen::rebuildAiTab() {
 // ---- console ----
 
 void DeployRunScreen::_append(const QString &line) {
+    if (!m_inbox.empty()) return m_inbox.push_back({line, false});
+    takePartial();
+    appendNow(line);
+}
+
+void DeployRunScreen::_appendChunk(const QString &chunk) {
+    m_inbox.push_back({chunk, true});
+    if (m_drainPending) return;
+    m_drainPending = true;
+    QTimer::singleShot(0, this, &DeployRunScreen::drainConsole);
+}
+
+void DeployRunScreen::appendNow(const QString &line) {
     const QString clean = DeployConsoleText::stripSgr(line);
     if (m_runLog) *m_runLog += clean + u'\n';
     m_log << clean;
@@ -652,11 +670,64 @@ void DeployRunScreen::_append(const QString &line) {
     scheduleScroll();
 }
 
-void DeployRunScreen::_appendChunk(const QString &chunk) {
-    for (const QString &line : DeployConsoleText::chunkLines(chunk)) _append(line);
+// A read can end inside a line (or inside a colour sequence): the rest of that line waits for
+// the next chunk, so "n 1329" never shows as "n 1" and "329".
+void DeployRunScreen::takeEntry(InboxEntry entry) {
+    if (!entry.chunk) {
+        takePartial();
+        return appendNow(entry.text);
+    }
+    m_partialTimer->stop();
+    QString text = std::exchange(m_partial, {}) + entry.text;
+    const qsizetype cut = text.lastIndexOf(u'\n');
+    m_partial = text.mid(cut + 1);
+    text.truncate(cut + 1);
+    if (m_partial.size() > kPartialLimit) text += std::exchange(m_partial, {});
+    for (const QString &line : DeployConsoleText::chunkLines(text)) appendNow(line);
+}
+
+// A line still open when its command goes quiet, ends or is followed by a line of ours.
+void DeployRunScreen::takePartial() {
+    m_partialTimer->stop();
+    if (m_partial.isEmpty()) return;
+    for (const QString &line : DeployConsoleText::chunkLines(std::exchange(m_partial, {}))) appendNow(line);
+}
+
+void DeployRunScreen::drainConsole() {
+    m_drainPending = false;
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_inbox.empty() && slice.elapsed() < 8) {
+        InboxEntry entry = std::move(m_inbox.front());
+        m_inbox.pop_front();
+        takeEntry(std::move(entry));
+    }
+    if (m_inbox.empty()) {
+        if (!m_partial.isEmpty()) m_partialTimer->start();
+        for (auto &waiter : std::exchange(m_drainWaiters, {})) waiter();
+        return;
+    }
+    if (m_drainPending) return;
+    m_drainPending = true;
+    QTimer::singleShot(0, this, &DeployRunScreen::drainConsole);
+}
+
+void DeployRunScreen::whenConsoleDrained(std::function<void()> then) {
+    if (m_inbox.empty()) return then();
+    m_drainWaiters.push_back(std::move(then));
+}
+
+void DeployRunScreen::flushConsole() {
+    while (!m_inbox.empty()) {
+        InboxEntry entry = std::move(m_inbox.front());
+        m_inbox.pop_front();
+        takeEntry(std::move(entry));
+    }
+    takePartial();
 }
 
 void DeployRunScreen::_clearConsole() {
+    flushConsole(); // what came before the press still belongs in the run log
     m_log.clear();
     m_model->clear();
 }
@@ -837,18 +908,19 @@ void DeployRunScreen::shipPipeline(const std::shared_ptr<Ship> &ship) {
 }
 
 void DeployRunScreen::shipVerdict(const std::shared_ptr<Ship> &ship, bool pipelineOk) {
-    DeployProvider &store = deploys();
     if (!pipelineOk) {
         ship->run.status = QStringLiteral("failed");
         ship->run.summary = tr_("dc_summary_pipeline_stopped");
-        _captureRunLog(ship->run);
-        deployAfter(this, store.updateRun(ship->run), [this, ship](QFuture<void> updated) {
-            if (const QString e = deployErrorOf(updated); !e.isEmpty()) return shipFailed(ship, e);
-            _append(QStringLiteral("\n❌ DEPLOY GAGAL. Pertimbangkan rollback."));
-            deployAfter(this, deploys().markUsed(m_config.id), [this, ship](QFuture<void> used) {
-                if (const QString e = deployErrorOf(used); !e.isEmpty()) return shipFailed(ship, e);
-                ship->recorded = false; // settled: a close from here on changes nothing
-                deployAfter(this, _fireNotif(false, ship->run.summary), [this, ship](QFuture<void>) { finishShip(ship); });
+        whenConsoleDrained([this, ship] {
+            _captureRunLog(ship->run);
+            deployAfter(this, deploys().updateRun(ship->run), [this, ship](QFuture<void> updated) {
+                if (const QString e = deployErrorOf(updated); !e.isEmpty()) return shipFailed(ship, e);
+                _append(QStringLiteral("\n❌ DEPLOY GAGAL. Pertimbangkan rollback."));
+                deployAfter(this, deploys().markUsed(m_config.id), [this, ship](QFuture<void> used) {
+                    if (const QString e = deployErrorOf(used); !e.isEmpty()) return shipFailed(ship, e);
+                    ship->recorded = false; // settled: a close from here on changes nothing
+                    deployAfter(this, _fireNotif(false, ship->run.summary), [this, ship](QFuture<void>) { finishShip(ship); });
+                });
             });
         });
         return;
@@ -865,15 +937,17 @@ void DeployRunScreen::shipVerdict(const std::shared_ptr<Ship> &ship, bool pipeli
         ship->run.status = health.passed ? QStringLiteral("success") : QStringLiteral("failed");
         ship->run.summary = health.passed ? tr_("dc_summary_success")
                                           : tr_("dc_summary_health_failed_prefix") + QStringLiteral(" (") + health.detail + QStringLiteral(").");
-        _captureRunLog(ship->run);
         const bool ok = health.passed;
-        deployAfter(this, deploys().updateRun(ship->run), [this, ship, ok](QFuture<void> updated) {
-            if (const QString e = deployErrorOf(updated); !e.isEmpty()) return shipFailed(ship, e);
-            deployAfter(this, deploys().markUsed(m_config.id), [this, ship, ok](QFuture<void> used) {
-                if (const QString e = deployErrorOf(used); !e.isEmpty()) return shipFailed(ship, e);
-                ship->recorded = false;
-                _append(ok ? QStringLiteral("\n🎉 DEPLOY SUKSES.") : QStringLiteral("\n\u26A0\uFE0F Deploy naik tapi health check merah — cek aplikasi."));
-                deployAfter(this, _fireNotif(ok, ship->run.summary), [this, ship](QFuture<void>) { finishShip(ship); });
+        whenConsoleDrained([this, ship, ok] {
+            _captureRunLog(ship->run);
+            deployAfter(this, deploys().updateRun(ship->run), [this, ship, ok](QFuture<void> updated) {
+                if (const QString e = deployErrorOf(updated); !e.isEmpty()) return shipFailed(ship, e);
+                deployAfter(this, deploys().markUsed(m_config.id), [this, ship, ok](QFuture<void> used) {
+                    if (const QString e = deployErrorOf(used); !e.isEmpty()) return shipFailed(ship, e);
+                    ship->recorded = false;
+                    _append(ok ? QStringLiteral("\n🎉 DEPLOY SUKSES.") : QStringLiteral("\n\u26A0\uFE0F Deploy naik tapi health check merah — cek aplikasi."));
+                    deployAfter(this, _fireNotif(ok, ship->run.summary), [this, ship](QFuture<void>) { finishShip(ship); });
+                });
             });
         });
     });
@@ -888,9 +962,11 @@ void DeployRunScreen::shipFailed(const std::shared_ptr<Ship> &ship, const QStrin
     if (!ship->recorded) return notify();
     ship->run.status = QStringLiteral("failed");
     ship->run.summary = summary;
-    _captureRunLog(ship->run);
-    ship->recorded = false;
-    deployAfter(this, deploys().updateRun(ship->run), [notify](QFuture<void>) { notify(); });
+    whenConsoleDrained([this, ship, notify] {
+        _captureRunLog(ship->run);
+        ship->recorded = false;
+        deployAfter(this, deploys().updateRun(ship->run), [notify](QFuture<void>) { notify(); });
+    });
 }
 
 void DeployRunScreen::finishShip(const std::shared_ptr<Ship> &ship) {
@@ -901,7 +977,8 @@ void DeployRunScreen::finishShip(const std::shared_ptr<Ship> &ship) {
     deployFinish(ship->done);
 }
 
-void DeployRunScreen::_captureRunLog(DeployRun &run) const {
+void DeployRunScreen::_captureRunLog(DeployRun &run) {
+    flushConsole();
     run.durationMs = run.startedAt.msecsTo(QDateTime::currentDateTime());
     run.log = DeployRun::capLog(m_runLog.value_or(QString()));
 }

@@ -17,8 +17,11 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "domain/models/deploy_config.h"
 #include "domain/models/ssh_profile.h"
@@ -35,6 +38,7 @@ class QProgressBar;
 class QPropertyAnimation;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 class QTabBar;
 class QVBoxLayout;
 class _DeployConsoleModel;
@@ -74,7 +78,10 @@ public:
     bool isAiBusy() const { return m_aiBusy; }
     bool isConnecting() const { return m_connecting; }
     QString statusText() const { return m_statusText; }
-    QStringList consoleLines() const { return m_log; }
+    QStringList consoleLines() {
+        flushConsole();
+        return m_log;
+    }
     QList<PreflightResult> preflightResults() const { return m_preflight; }
     QString aiResult() const { return m_aiResult; }
     DeployEnvMap remoteEnv() const { return m_remoteEnv; }
@@ -99,9 +106,26 @@ private:
     void startClone(std::shared_ptr<QPromise<void>> done);
     QFuture<void> _fireNotif(bool success, const QString &summary);
     void sendNotif(const std::shared_ptr<NotifRound> &state, int i);
-    void _captureRunLog(DeployRun &run) const;
+    void _captureRunLog(DeployRun &run);
     void _recomputeEnvDiff();
     void scheduleScroll();
+    // Output waits in an inbox and is taken in slices of a few milliseconds, so a flood of
+    // chunks never holds the window between two frames; a line of our own joins the inbox
+    // behind output not yet taken, which keeps the order.
+    struct InboxEntry {
+        QString text;
+        bool chunk = false;
+    };
+    static constexpr int kPartialWaitMs = 250;
+    static constexpr int kPartialLimit = 65536;
+    void appendNow(const QString &line);
+    void takeEntry(InboxEntry entry);
+    void takePartial();
+    void drainConsole();
+    void flushConsole();
+    // Runs `then` once every line that came before is in the console and the run log, so a
+    // run's record never waits on a synchronous catch-up.
+    void whenConsoleDrained(std::function<void()> then);
     void scrollToEnd();
 
     QWidget *buildAppBar();
@@ -127,6 +151,11 @@ private:
     QString m_statusText;
     QStringList m_log;
     std::optional<QString> m_runLog;
+    std::deque<InboxEntry> m_inbox;
+    QString m_partial;
+    QTimer *m_partialTimer = nullptr;
+    bool m_drainPending = false;
+    std::vector<std::function<void()>> m_drainWaiters;
     QList<PreflightResult> m_preflight;
     std::optional<QString> m_currentStep;
     QString m_aiResult;

@@ -117,15 +117,16 @@ TEST_P(DbiEngines, ATableLoadsItsFieldsAndABurstRunsOnce) {
     EXPECT_EQ(textOf(s, "dbiRowCount"), "0 baris");
     EXPECT_TRUE(o.session->statements.isEmpty());
 
-    // Ten changes, each within 260 ms of the one before: region put on and taken off Columns,
-    // ending on, then the amount.
+    // Ten changes in a burst: region put on and taken off Columns, ending on, then the amount.
+    // Events are handled between them, but no time is waited, so a loaded machine cannot stretch
+    // a gap past the debounce.
     const DbiField region = fieldNamed(s, "region"), amount = fieldNamed(s, "amount");
     for (int i = 0; i < 9; ++i) {
         if (i % 2 == 0)
             s._handleDrop(DbiShelfSlot::columns, std::nullopt, tile(region));
         else
             s._removePill(_PillRef{DbiShelfSlot::columns, 0});
-        QTest::qWait(40);
+        QCoreApplication::processEvents();
     }
     s._handleDrop(DbiShelfSlot::rows, std::nullopt, tile(amount));
     const qint64 last = o.session->clock.elapsed();

@@ -6,6 +6,7 @@
 // looks.
 #include <QApplication>
 #include <QLabel>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpServer>
@@ -140,7 +141,7 @@ protected:
             if (!Kit::isDiscarded(w, in)) out << w;
         return out;
     }
-    static bool hasLine(const DeployRunScreen *s, const QString &line) { return s->consoleLines().contains(line); }
+    static bool hasLine(DeployRunScreen *s, const QString &line) { return s->consoleLines().contains(line); }
     static bool anyLineStarts(const QStringList &lines, const QString &prefix) {
         return std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(prefix); });
     }
@@ -281,6 +282,56 @@ TEST_F(DeployRunScreenTest, StepsAndSnapshotsAtTheEdges) {
     ASSERT_EQ(runs(plain).size(), 1);
     EXPECT_EQ(runs(plain).first().previousSha, "");
     EXPECT_FALSE(live<QPushButton>(p, "deployRollback")->isEnabled());
+}
+
+// A flood is taken into the console a slice at a time; the step lines of our own wait behind
+// it and the run's record waits for all of it, in both the good and the failed ending.
+TEST_F(DeployRunScreenTest, AFloodKeepsItsOrderAndTheRecordTakesAllOfIt) {
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "failing" : "passing");
+        const QString cmd = QString("seq 1 12000 | sed 's/^/n /'") + (failing ? "; exit 3" : "");
+        DeployConfig c = target({{"Flood", cmd, true, false}});
+        DeployRunScreen *s = open(c);
+        await(s->_shipIt(), 60000);
+        ASSERT_EQ(runs(c).size(), 1);
+        const QStringList lines = runs(c).first().log.split('\n');
+        const qsizetype first = lines.indexOf("n 1");
+        ASSERT_GE(first, 1);
+        EXPECT_EQ(lines[first - 1], "\u25B6\uFE0E Flood");
+        for (int i = 1; i <= 12000; ++i)
+            ASSERT_EQ(lines.value(first + i - 1), "n " + QString::number(i));
+        EXPECT_EQ(lines.value(first + 12000), failing ? "   ✗ Flood (exit 3)" : "   ✓ Flood (exit 0)");
+        EXPECT_EQ(runs(c).first().status, failing ? "failed" : "success");
+        const QStringList console = s->consoleLines();
+        EXPECT_EQ(console.indexOf("n 12000") + 1, console.indexOf(failing ? "   ✗ Flood (exit 3)" : "   ✓ Flood (exit 0)"));
+    }
+}
+
+// A line cut by a pause: a short pause joins its halves (a colour sequence cut in two included);
+// a long one shows the open half on its own, as a prompt would be.
+TEST_F(DeployRunScreenTest, ALineCutByAPauseJoinsOrShowsWhenQuiet) {
+    DeployConfig c = target({{"Cut", "printf 'one \\033[3'; sleep 0.1; printf '2mgreen\\033[0m\\n'; printf 'Password: '; sleep 2; echo ok",
+                              true, false}});
+    DeployRunScreen *s = open(c);
+    QFuture<void> ship = s->_shipIt();
+    auto *list = live<QListView>(s, "deployConsoleList");
+    ASSERT_TRUE(list);
+    auto shown = [&] {
+        QStringList rows;
+        for (int r = 0; r < list->model()->rowCount(); ++r) rows << list->model()->index(r, 0).data().toString();
+        return rows;
+    };
+    // Seen in the list while the command still sleeps, without asking the screen for its lines.
+    ASSERT_TRUE(spinUntil([&] { return shown().contains("Password: "); }, 30000)) << shown().join("|").toStdString();
+    EXPECT_FALSE(shown().contains("ok"));
+    EXPECT_TRUE(shown().contains("one green")) << shown().join("|").toStdString();
+    await(ship, 60000);
+    const QStringList lines = runs(c).first().log.split('\n');
+    const qsizetype at = lines.indexOf("one green");
+    ASSERT_GE(at, 0) << runs(c).first().log.toStdString();
+    EXPECT_EQ(lines.value(at + 1), "Password: ");
+    EXPECT_EQ(lines.value(at + 2), "ok");
+    EXPECT_EQ(lines.value(at + 3), "   ✓ Cut (exit 0)");
 }
 
 TEST_F(DeployRunScreenTest, ARefusedConnectionRecordsNothingAndStillNotifies) {
