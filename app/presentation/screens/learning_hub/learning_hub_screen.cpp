@@ -13,6 +13,7 @@
 #include "presentation/widgets/kit/scroll_page.h"
 #include "presentation/widgets/route_stack.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QEnterEvent>
 #include <QEvent>
@@ -46,21 +47,31 @@ QColor learnMix(const QColor &from, const QColor &to, qreal t) {
                             float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
 }
 
-// The concept count stands in the level colour; on dark pages the darker level colours get a
-// lighter tone so they stay readable.
+// Texts in a level or language colour: on dark pages the darker colours get a lighter tone, on
+// light pages the bright ones (amber) a darker one, so they stay readable.
 QColor learnReadable(QColor color) {
     if (AppTheme::isDark() && AppTheme::relativeLuminance(color) < 0.18) return color.lighter(150);
+    if (!AppTheme::isDark() && AppTheme::relativeLuminance(color) > 0.35) return color.darker(135);
     return color;
+}
+
+// Emoji in colour: the colour font comes before any face that has a plain outline of them.
+void learnWithEmoji(QLabel *label) {
+    QFont f = label->font();
+    f.setFamilies({f.family(), QStringLiteral("Noto Color Emoji")});
+    label->setFont(f);
 }
 
 // A square holding an emoji or a badge text on a tint of `color`.
 QLabel *learnSquare(const QString &text, const QColor &color, int box, Kit::TextSize size, int weight = QFont::Normal) {
     auto *l = Kit::label(text, learnReadable(color), size, weight);
+    learnWithEmoji(l);
     l->setAlignment(Qt::AlignCenter);
     l->setFixedSize(box, box);
-    l->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+    l->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px; border: none; color: %3;")
                          .arg(AppTheme::css(AppTheme::withOpacity(color, AppTheme::isDark() ? 0.22 : 0.15)))
-                         .arg(box / 4));
+                         .arg(box / 4)
+                         .arg(AppTheme::css(learnReadable(color))));
     return l;
 }
 
@@ -507,15 +518,14 @@ _LevelGridView::_LevelGridView(const QString &searchText, const QString &query, 
     m_field->setFixedWidth(kSearchWidth);
     m_field->addAction(MaterialIcons::icon(QStringLiteral("search"), c.inputIcon, 18), QLineEdit::LeadingPosition);
     if (!query.isEmpty()) {
-        m_clear = new QToolButton(m_field);
-        m_clear->setObjectName(QStringLiteral("learnSearchClear"));
-        m_clear->setIcon(MaterialIcons::icon(QStringLiteral("close"), c.inputIcon, 18));
-        m_clear->setCursor(Qt::PointingHandCursor);
-        m_clear->setAutoRaise(true);
-        m_clear->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-        m_clear->setToolTip(QStringLiteral("✕"));
-        m_field->setTextMargins(0, 0, 28, 0);
-        connect(m_clear, &QToolButton::clicked, this, [clear = actions.clear] { clear(); });
+        QAction *clear = m_field->addAction(MaterialIcons::icon(QStringLiteral("close"), c.inputIcon, 18), QLineEdit::TrailingPosition);
+        for (QObject *o : clear->associatedObjects())
+            if (auto *button = qobject_cast<QToolButton *>(o)) m_clear = button;
+        if (m_clear) {
+            m_clear->setObjectName(QStringLiteral("learnSearchClear"));
+            m_clear->setCursor(Qt::PointingHandCursor);
+        }
+        connect(clear, &QAction::triggered, this, [clear = actions.clear] { clear(); });
     }
     connect(m_field, &QLineEdit::returnPressed, this, [this, submit = actions.submit] { submit(m_field->text()); });
     connect(m_field, &QLineEdit::textEdited, this, [edited = actions.edited](const QString &t) { edited(t); });
@@ -583,11 +593,6 @@ void _LevelGridView::fitField() {
     const int room = (m_scroll ? m_scroll->viewport()->width() : width()) - 2 * kPadding;
     const int w = std::clamp(room, 120, int(kSearchWidth));
     if (m_field->width() != w || m_field->minimumWidth() != w) m_field->setFixedWidth(w);
-    if (m_clear) {
-        const QSize s(28, 28);
-        m_clear->resize(s);
-        m_clear->move(w - s.width() - 6, (m_field->height() - s.height()) / 2);
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -606,6 +611,7 @@ _ConceptListView::_ConceptListView(const learning::LearningLevel &level, std::fu
     row->setContentsMargins(18, 16, 18, 16);
     row->setSpacing(14);
     auto *emoji = Kit::label(level.emoji.toString(), c.mainText, Kit::pt(26));
+    learnWithEmoji(emoji);
     emoji->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     row->addWidget(emoji, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
@@ -737,7 +743,6 @@ _TutorialView::_TutorialView(const learning::LearningConcept &topic, learning::S
     htexts->addWidget(line);
     hrow->addLayout(htexts, 1);
     for (QLabel *l : header->findChildren<QLabel *>()) l->setStyleSheet(l->styleSheet() + QStringLiteral("border: none;"));
-    badge->setStyleSheet(badge->styleSheet());
     col->addWidget(header);
 
     // 2. The other languages.

@@ -373,6 +373,7 @@ TEST_F(LearningHubScreenTest, SearchRunsOnSubmitOnly) {
     // The clear button empties field and query.
     submit(*h.hub, "docker");
     ASSERT_NE(grid()->clearButton(), nullptr);
+    EXPECT_TRUE(grid()->clearButton()->isVisible());
     tap(grid()->clearButton());
     EXPECT_EQ(h.hub->state()._query, QString());
     EXPECT_EQ(grid()->searchField()->text(), QString());
@@ -646,7 +647,7 @@ TEST_F(LearningHubScreenTest, AsShown) {
             const char *name;
             QStringList steps;
         } shots[] = {
-            {"grid-search", {"search:git"}},
+            {"grid-search", {"search:bash"}},
             {"grid-notfound", {"search:zzz"}},
             {"concepts", {"level:1"}},
             {"picker", {"level:1", "concept:variabel"}},
