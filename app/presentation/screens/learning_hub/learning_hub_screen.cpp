@@ -64,7 +64,9 @@ void learnWithEmoji(QLabel *label) {
 
 // A square holding an emoji or a badge text on a tint of `color`.
 QLabel *learnSquare(const QString &text, const QColor &color, int box, Kit::TextSize size, int weight = QFont::Normal) {
-    auto *l = Kit::label(text, learnReadable(color), size, weight);
+    // An emoji badge (the general lesson's book) stands as large as the levels' emoji.
+    const bool emoji = !text.isEmpty() && text.front().isSurrogate();
+    auto *l = Kit::label(text, learnReadable(color), emoji ? Kit::pt(20) : size, emoji ? int(QFont::Normal) : weight);
     learnWithEmoji(l);
     l->setAlignment(Qt::AlignCenter);
     l->setFixedSize(box, box);
@@ -811,7 +813,7 @@ _TutorialView::_TutorialView(const learning::LearningConcept &topic, learning::S
     m_copy = new _CopyBtn(content->codeExample.toString());
     crow->addWidget(m_copy);
     col->addLayout(crow);
-    auto *cbox = learnBox(QStringLiteral("learnCodeBox"), QColor(0xFF0F172A), QColor(0xFF1E293B));
+    auto *cbox = learnBox(QStringLiteral("learnCodeBox"), QColor(0xFF0F172A), AppTheme::isDark() ? QColor(0xFF334155) : QColor(0xFF1E293B));
     auto *ccol = new QVBoxLayout(cbox);
     ccol->setContentsMargins(16, 14, 16, 14);
     m_code = new QLabel(content->codeExample.toString());
