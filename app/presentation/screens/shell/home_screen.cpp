@@ -59,6 +59,7 @@ const QStringList &HomeScreen::compactToolIds() {
         "focus",
         "diagram",
         "games",
+        "learning",
     };
     return ids;
 }

@@ -24,6 +24,7 @@
 #include "presentation/providers/ssh_profile_provider.h"
 #include "presentation/providers/snippet_provider.h"
 #include "presentation/screens/games/games_hub_screen.h"
+#include "presentation/screens/learning_hub/learning_hub_screen.h"
 #include "presentation/screens/code_editor/code_editor_screen.h"
 #include "presentation/screens/code_review/code_review_screen.h"
 #include "presentation/screens/connections/add_connection_screen.h"
@@ -159,6 +160,12 @@ TEST_F(DesktopHomeTest, ScreensAreBuiltOnFirstVisitKeptAliveAndRebuiltAfterClose
     EXPECT_NE(qobject_cast<ToolPlaceholderScreen *>(d->toolScreen(55)), nullptr);
     d->navigate(20); // the games hub, shown inside the shell
     EXPECT_NE(qobject_cast<GamesHubScreen *>(d->toolScreen(20)), nullptr);
+    // The learning hub too; its back control at the root returns to the dashboard.
+    d->navigate(21);
+    auto *hub = qobject_cast<LearningHubScreen *>(d->toolScreen(21));
+    ASSERT_NE(hub, nullptr);
+    hub->backButton()->click();
+    EXPECT_EQ(d->model().selectedIndex(), 0);
 }
 
 TEST_F(DesktopHomeTest, LayoutFollowsTheWidthAt720) {

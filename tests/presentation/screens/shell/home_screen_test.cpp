@@ -20,6 +20,7 @@
 #include "presentation/providers/theme_provider.h"
 #include "presentation/screens/diagram_editor/diagram_editor_screen.h"
 #include "presentation/screens/games/games_hub_screen.h"
+#include "presentation/screens/learning_hub/learning_hub_screen.h"
 #include "presentation/screens/quick_utils/json_formatter_screen.h"
 #include "presentation/screens/shell/active_sessions_block.h"
 #include "presentation/screens/shell/ai_settings_section.h"
@@ -77,7 +78,7 @@ protected:
 };
 
 TEST_F(HomeScreenTest, CompactWindowsShowOneToolOrTheNormalLayout) {
-    EXPECT_EQ(HomeScreen::compactToolIds().size(), 33);
+    EXPECT_EQ(HomeScreen::compactToolIds().size(), 34);
     struct Case {
         QString view;
         std::optional<QString> profile;
@@ -87,6 +88,7 @@ TEST_F(HomeScreenTest, CompactWindowsShowOneToolOrTheNormalLayout) {
         {"json", std::nullopt, HomeScreen::Layout::compactTool},
         {"diagram", std::nullopt, HomeScreen::Layout::compactTool},
         {"games", std::nullopt, HomeScreen::Layout::compactTool},
+        {"learning", std::nullopt, HomeScreen::Layout::compactTool},
         {"JSON", std::nullopt, HomeScreen::Layout::desktop},  // ids compare exactly
         {"notes", std::nullopt, HomeScreen::Layout::desktop}, // a tool without a compact form
         {"db_explorer", std::nullopt, HomeScreen::Layout::desktop},
@@ -102,6 +104,8 @@ TEST_F(HomeScreenTest, CompactWindowsShowOneToolOrTheNormalLayout) {
                 EXPECT_NE(qobject_cast<DiagramEditorScreen *>(home->layoutWidget()), nullptr);
             } else if (c.view == "games") {
                 EXPECT_NE(qobject_cast<GamesHubScreen *>(home->layoutWidget()), nullptr);
+            } else if (c.view == "learning") {
+                EXPECT_NE(qobject_cast<LearningHubScreen *>(home->layoutWidget()), nullptr);
             } else if (c.view == "json") {
                 // So has the JSON formatter.
                 EXPECT_NE(qobject_cast<QuickUtils::JsonFormatterScreen *>(home->layoutWidget()), nullptr);

@@ -39,6 +39,7 @@ TEST_F(ToolScreenRegistryTest, ScreensRegisteredInTheirOwnFilesAreThereAtLoad) {
         {"cloud_domain", "CloudDomainScreen"},
         {"vibe_session", "VibeSessionListScreen"},
         {"games", "GamesHubScreen"},
+        {"learning", "LearningHubScreen"},
         {"no_such_tool", "ToolPlaceholderScreen"},
     };
     for (const Case &c : cases) {
