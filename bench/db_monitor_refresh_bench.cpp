@@ -115,14 +115,14 @@ void BM_PostgresRefresh(benchmark::State &state) {
     if (!g_pg) return state.SkipWithError("the harness's PostgreSQL is not running (source its env.sh)");
     ConnectionProfile p(QStringLiteral("dbmon-bench-pg"), QStringLiteral("bench"), QStringLiteral("PostgreSQL"), g_pg->host,
                         g_pg->port, g_pg->user, g_pg->password);
-    p.dbName = kDb;
-    auto m = openMonitor(QStringLiteral("PostgreSQL"), p, QStringLiteral("public"));
+    // Without a database in the profile the session lists databases, so all five statements
+    // answer (the DB Size of a schema would fail and stop psql's run).
+    auto m = openMonitor(QStringLiteral("PostgreSQL"), p, kDb);
     if (!m) return state.SkipWithError("the monitor could not open the session");
-    const QString sql = allStatements(MonitorSql::Family::postgreSql, QStringLiteral("public"));
-    const QStringList base = bench_support::psqlClientArgs(*g_pg, kDb);
-    // With a database in the profile the schema is no database: the DB Size entry is left out.
+    const QString sql = allStatements(MonitorSql::Family::postgreSql, kDb);
+    const QStringList base = bench_support::psqlClientArgs(*g_pg, QStringLiteral("postgres"));
     bench_support::alternate(state, g_pgSide,
-                             {{"monitor", [&] { return refreshMs(*m, 5); }},
+                             {{"monitor", [&] { return refreshMs(*m, 6); }},
                               {"psql -c", [&] { return clientStatementsMs(QStringLiteral("psql"), base, QStringLiteral("-c"), sql); }}});
     m->screen.reset();
     bench_support::idleUntilFinished(m->session->dispose(), 10000);

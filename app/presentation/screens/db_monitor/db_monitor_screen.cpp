@@ -711,9 +711,15 @@ QWidget *DbMonitorScreen::_buildSessionToolbar(const std::shared_ptr<_MonitorSes
     auto *row = new QHBoxLayout(scroll.page);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
-    auto *alias = Kit::pill(c.primary, QStringLiteral("storage"), tab->profile ? dbMonitorAlias(*tab->profile) : QString(), 0.12, 0.30, scroll.page);
+    const QString aliasText = tab->profile ? dbMonitorAlias(*tab->profile) : QString();
+    auto *alias = Kit::pill(c.primary, QStringLiteral("storage"), aliasText, 0.12, 0.30, scroll.page);
     alias->setObjectName(QStringLiteral("dbmonAliasChip"));
-    alias->setMaximumWidth(wide ? 160 : 80);
+    const int aliasWidth = wide ? 160 : 80;
+    alias->ensurePolished();
+    // The icon and the padding take about 34 pixels of the chip.
+    alias->setText(alias->fontMetrics().elidedText(aliasText, Qt::ElideRight, aliasWidth - 34));
+    alias->setToolTip(aliasText);
+    alias->setMaximumWidth(aliasWidth);
     row->addWidget(alias);
     auto *schema = new QComboBox(scroll.page);
     schema->setObjectName(QStringLiteral("dbmonSchema"));

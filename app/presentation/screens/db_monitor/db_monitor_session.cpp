@@ -29,6 +29,7 @@ struct DbMonitorJob {
         std::function<void(MonitorReadings &, const Rows &)> take;
     };
     QList<Step> steps;
+    QList<QFuture<Rows>> answers;
     std::function<void(MonitorReadings)> done;
     std::function<void(int)> run;
 };
@@ -79,7 +80,7 @@ void collectMonitorReadings(QObject *context, const std::shared_ptr<BaseSession>
         if (i >= j->steps.size()) return finish(j);
         ++j->readings.sent;
         table_tools::onSettled(
-            guard.data(), j->session->queryData(j->steps[i].sql),
+            guard.data(), j->answers[i],
             [j, i](const Rows &rows) {
                 j->steps[i].take(j->readings, rows);
                 j->run(i + 1);
@@ -90,5 +91,8 @@ void collectMonitorReadings(QObject *context, const std::shared_ptr<BaseSession>
                 j->run(i + 1);
             });
     };
+    // All statements go to the session's worker at once: it runs them strictly one after
+    // another on the one connection, without a trip through the event loop between two.
+    for (const auto &step : job->steps) job->answers.append(session->queryData(step.sql));
     job->run(0);
 }

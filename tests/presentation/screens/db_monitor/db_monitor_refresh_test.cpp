@@ -290,16 +290,17 @@ TEST(DbMonitorTimers, SlowServerTicksSkip) {
     // Every statement now takes longer than the interval.
     probe->held = true;
     timers.tickAll();
-    ASSERT_TRUE(spinUntil([&] { return probe->pending.size() == 1; }));
+    // The refresh's nine statements wait on the session's queue.
+    ASSERT_TRUE(spinUntil([&] { return probe->pending.size() == 9; }));
     for (int i = 0; i < 4; ++i) {
         timers.tickAll();
         QApplication::processEvents();
     }
-    EXPECT_EQ(probe->pending.size(), 1) << "a tick while a refresh runs starts none";
+    EXPECT_EQ(probe->pending.size(), 9) << "a tick while a refresh runs starts none";
     EXPECT_EQ(tab->refreshesRunning, 1);
     // The user's refresh still starts at once.
     screen->_fetchData(0);
-    ASSERT_TRUE(spinUntil([&] { return probe->pending.size() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return probe->pending.size() == 18; }));
     EXPECT_EQ(tab->refreshesRunning, 2);
     // Released statement by statement, both refreshes finish and the timer is back.
     probe->held = false;

@@ -395,6 +395,7 @@ TEST_F(DbMonitorScreenTest, Screenshots) {
         second->profile = *pg->profile;
         second->profile->alias = "Analytics (PostgreSQL)";
         second->session = pg->session;
+        second->databases = await(pg->session->getDatabases());
         s._selectSchema(1, pg->database);
         ASSERT_TRUE(spinUntil([&] { return s.contentState() == "body"; }));
         QTest::qWait(50);
