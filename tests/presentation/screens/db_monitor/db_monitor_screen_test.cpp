@@ -362,6 +362,24 @@ TEST_F(DbMonitorScreenTest, ViewsVariablesNullCellsBarsAndOpeningATable) {
     testenv::closeEngine(*pg);
 }
 
+TEST_F(DbMonitorScreenTest, OpenedOnASessionChoosesOnlyAListedSchema) {
+    WF_OPEN_ENGINE(engine, "sqlite");
+    for (const auto &[wanted, state] : {std::pair<QString, QString>{"not-listed.db", "hint"}, {engine->database, "body"}}) {
+        DbMonitorParams params;
+        params.session = engine->session;
+        params.profile = *engine->profile;
+        params.database = wanted;
+        auto &s = open(params);
+        ASSERT_TRUE(spinUntil([&] { return !s.sessions()[0]->databases.isEmpty(); }));
+        ASSERT_TRUE(spinUntil([&] { return s.contentState() == state; })) << wanted.toStdString();
+        EXPECT_EQ(s.sessions()[0]->database.has_value(), state == "body");
+        screen.reset();
+        // The caller's session stays open and unpooled.
+        EXPECT_EQ(engine->session->state(), SessionState::connected);
+        EXPECT_FALSE(pool.holds(engine->session.get()));
+    }
+}
+
 TEST_F(DbMonitorScreenTest, RegisteredUnderItsToolId) {
     std::unique_ptr<QWidget> w(ToolScreens::create("db_monitor", ToolScreenContext{}));
     EXPECT_TRUE(qobject_cast<DbMonitorScreen *>(w.get()));
