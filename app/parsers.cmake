@@ -159,6 +159,8 @@ set(WF_PARSER_FILES
   domain/services/db/service_threads.h
   domain/services/db/session_factory.cpp
   domain/services/db/session_factory.h
+  domain/services/db/sql/monitor_sql.cpp
+  domain/services/db/sql/monitor_sql.h
   domain/services/db/sql/script_cutter.cpp
   domain/services/db/sql/script_cutter.h
   domain/services/db/sql/sql_formatter_service.cpp
@@ -171,6 +173,8 @@ set(WF_PARSER_FILES
   domain/services/dependency_audit/dependency_audit_lookups.cpp
   domain/services/dependency_audit/dependency_audit_service.cpp
   domain/services/dependency_audit/dependency_audit_service.h
+  domain/services/db_monitor/monitor_figures.cpp
+  domain/services/db_monitor/monitor_figures.h
   domain/services/deploy/deploy_remote_text.cpp
   domain/services/deploy/deploy_remote_text.h
   domain/services/deploy/deploy_console_text.cpp
