@@ -99,10 +99,6 @@ set(WF_PARSER_FILES
   domain/services/api_workspace/rest_api_doc_pages.cpp
   domain/services/api_workspace/rest_api_doc_reading.cpp
   domain/services/api_workspace/rest_api_doc_service.h
-  domain/services/backup/backup_file.cpp
-  domain/services/backup/backup_file.h
-  domain/services/backup/backup_stored_forms.cpp
-  domain/services/backup/backup_stored_forms.h
   domain/services/cleaner/category.cpp
   domain/services/cleaner/category.h
   domain/services/cleaner/cleaner_scan_cache.cpp

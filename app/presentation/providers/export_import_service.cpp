@@ -347,7 +347,14 @@ QFuture<void> backupClearGroups(Store &store, std::function<QList<SshGroup>()> g
                 break;
             }
         if (!free) {
+            // Every group is someone's parent, so some group has one: lifting it drops one
+            // parent link, and links only ever go, so the walk ends.
             SshGroup lifted = all.first();
+            for (const SshGroup &g : all)
+                if (g.parentId && !g.parentId->isEmpty()) {
+                    lifted = g;
+                    break;
+                }
             lifted.parentId.reset();
             const QFuture<void> moved = store.updateGroup(lifted);
             async::ended(moved).then(QCoreApplication::instance(), [moved, next, stop] {

@@ -117,6 +117,10 @@ protected:
         await(snippets->load());
         await(quick->init());
         await(history->load());
+        // The snippet library and the quick commands start with examples: an empty store is
+        // one without them.
+        for (const Snippet &sn : snippets->snippets()) await(snippets->remove(sn.id));
+        await(quick->replaceAll({}));
     }
     void TearDown() override {
         await(notes->flush());
@@ -572,12 +576,15 @@ TEST_F(ExportImportServiceTest, ClearingMovesEveryPageToTheTrashOnce) {
     Note parent;
     parent.id = "p";
     parent.title = "p";
+    parent.createdAt = parent.updatedAt = *NoteTime::parse("2024-01-02T00:00:00");
     Note c1 = parent, c2 = parent;
     c1.id = "c1";
     c1.parentId = "p";
     c2.id = "c2";
     c2.parentId = "p";
+    c1.updatedAt = c2.updatedAt = *NoteTime::parse("2024-01-01T00:00:00");
     await(notes->restoreAll({c1, parent, c2}));
+    ASSERT_EQ(notes->notes().first().id, "p"); // the parent goes first and takes its children along
     await(ExportImportService::clearAll(Preferences::instance(), stores()));
     EXPECT_TRUE(notes->notes().isEmpty());
     ASSERT_EQ(notes->trash().size(), 3);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -129,7 +130,7 @@ QString exportedAt(std::chrono::system_clock::time_point when) {
     localtime_r(&t, &local);
     char head[32];
     std::strftime(head, sizeof head, "%Y-%m-%dT%H:%M:%S", &local);
-    char tail[16];
+    char tail[32];
     if (micros % 1000 == 0)
         std::snprintf(tail, sizeof tail, ".%03lld", static_cast<long long>(micros / 1000));
     else
