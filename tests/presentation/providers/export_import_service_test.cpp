@@ -322,7 +322,9 @@ TEST_F(ExportImportServiceTest, SecretFieldsAreEncTextsThatOpenWithTheInstallati
         EXPECT_EQ(EncryptionService::decrypt(text), c.plain) << c.field;
         EXPECT_EQ(opensslDecrypt(text), QByteArray(c.plain)) << c.field;
     }
-    EXPECT_FALSE(QFile(filePath()).readAll().contains("db-secret"));
+    QFile file(filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("db-secret"));
 }
 
 TEST_F(ExportImportServiceTest, CredentialEntriesWrittenByTheirOwnersExportInClearInsideTheEncSections) {

@@ -82,6 +82,7 @@ TEST_F(ShareSheetDialogTest, TestHostForScreenshots) {
         window.grab().save(out);
         find<QPushButton>("shareSheetClose")->click();
         EXPECT_TRUE(async::waitFor(shown, 5000));
+        EXPECT_TRUE(testawait::spinUntil([this] { return find<QWidget>("shareSheetDialog") == nullptr; }, 5000));
     }
     AppTheme::apply(false);
 }
