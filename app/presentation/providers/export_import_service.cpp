@@ -246,9 +246,9 @@ QFuture<void> ExportImportService::exportAll(const BackupStores &stores, const Q
         auto storage = std::make_shared<NotesStorageService>();
         auto promise = async::startedPromise<void>();
         const QFuture<Json> assets = storage->exportAssets(run->notes);
-        async::ended(assets).then(QCoreApplication::instance(), [run, assets, promise, storage] {
+        async::ended(assets).then(QCoreApplication::instance(), [run, assets, promise, storage]() mutable {
             try {
-                run->values["noteAssets"] = async::take(assets);
+                run->values["noteAssets"] = assets.takeResult(); // moved: the images are the bulk
             } catch (...) {
                 promise->setException(std::current_exception());
             }
@@ -282,11 +282,14 @@ QFuture<void> ExportImportService::exportAll(const BackupStores &stores, const Q
     steps.push_back([run, now] {
         run->stamp = BackupFile::fileStamp(now());
         auto promise = async::startedPromise<void>();
-        const QFuture<QByteArray> text = backupOffThread([run] { return BackupFile::encode(BackupFile::document(run->values)); });
+        const QFuture<QByteArray> text = backupOffThread([run] {
+            std::map<std::string, Json> values = std::move(run->values);
+            run->values.clear();
+            return BackupFile::encode(BackupFile::document(std::move(values)));
+        });
         async::ended(text).then(QCoreApplication::instance(), [run, text, promise] {
             try {
                 run->text = async::take(text);
-                run->values.clear();
             } catch (...) {
                 promise->setException(std::current_exception());
             }

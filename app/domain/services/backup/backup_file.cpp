@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <unistd.h>
 
 #include "core/l10n/app_strings.h"
@@ -93,7 +94,7 @@ bool isGameScoreKey(const QString &key) {
     return key == QLatin1String("game_code_sprint_best_wpm") || key.startsWith(QLatin1String("typing_v2_hs_"));
 }
 
-Json document(const std::map<std::string, Json> &values) {
+Json document(std::map<std::string, Json> values) {
     for (const auto &[key, value] : values) {
         const Section *s = section(QString::fromStdString(key));
         if (!s || s->written == W::readOnly)
@@ -101,19 +102,21 @@ Json document(const std::map<std::string, Json> &values) {
     }
     Json out = Json::object();
     for (const Section &s : sections()) {
-        const auto it = values.find(s.key);
+        auto it = values.find(s.key);
         if (it == values.end()) {
             if (s.written == W::always)
                 throw AppException(AppStrings::of(QStringLiteral("expimp_err_missing_section")) + QStringLiteral(" ") + QLatin1String(s.key));
             continue;
         }
-        out[s.key] = it->second;
+        out[s.key] = std::move(it->second);
     }
     return out;
 }
 
-QByteArray encode(const Json &document) {
-    return QByteArray::fromStdString(document.dump(2, ' ', false, Json::error_handler_t::replace));
+QByteArray encode(Json document) {
+    const std::string text = document.dump(2, ' ', false, Json::error_handler_t::replace);
+    document = Json();
+    return QByteArray::fromStdString(text);
 }
 
 QString exportedAt(std::chrono::system_clock::time_point when) {

@@ -54,11 +54,13 @@ constexpr const char *kMimeType = "application/json";
 
 // The object in section order from the values given by key; a key of the table that has no
 // value is not written. Throws AppException for an "always" row without a value or for a key
-// that is not a written section.
-Json document(const std::map<std::string, Json> &values);
+// that is not a written section. The values are moved into the object (a backup with its
+// images is large: pass them with std::move).
+Json document(std::map<std::string, Json> values);
 
-// Two-space indentation, UTF-8.
-QByteArray encode(const Json &document);
+// Two-space indentation, UTF-8. The object is let go once its text is made, so a large one is
+// never held three times over.
+QByteArray encode(Json document);
 
 // The local date and time without a zone: 3 fractional digits, or 6 when the microseconds
 // are not zero (2025-03-07T09:15:42.123456).
