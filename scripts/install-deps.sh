@@ -87,7 +87,7 @@ PACKAGES=(
   # no engine; nginx is above)
   docker-compose shellcheck
   # the load tester's exported bash script runs in its tests with curl and jq; the board share tests
-  # read the uploaded text back with jq
+  # read the uploaded text back with jq; the backup file tests read the file with it
   jq
   # the image codec (WebP and TIFF plug-ins, the Paeth PNG writer, the GIF writer) and the tools
   # its tests check our pictures with

@@ -461,13 +461,21 @@ QFuture<Json> NotesStorageService::exportAssets(const QList<Note> &notes) {
             // Pages come from backup files and sync: only our own image folder may be read.
             const QFileInfo info(p);
             const QString real = info.canonicalFilePath();
-            if (real.isEmpty() || !real.startsWith(root + QLatin1Char('/')) || !QFileInfo(real).isFile()) continue;
-            if (QFileInfo(real).size() > kMaxExportedImageBytes) continue;
+            if (real.isEmpty() || !real.startsWith(root + QLatin1Char('/'))) continue;
+            // A missing or oversized file is left out; one that is there but cannot be read
+            // (a folder in its place, no right to read) fails the export.
+            const QFileInfo target(real);
+            if (target.isFile() && target.size() > kMaxExportedImageBytes) continue;
             QFile file(real);
-            if (!file.open(QIODevice::ReadOnly)) continue;
+            if (!target.isFile() || !file.open(QIODevice::ReadOnly))
+                throw AppException(QStringLiteral("FileSystemException: ") + p + QStringLiteral(": ") +
+                                   (target.isFile() ? file.errorString() : QStringLiteral("Is a directory")));
+            const QByteArray bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError)
+                throw AppException(QStringLiteral("FileSystemException: ") + p + QStringLiteral(": ") + file.errorString());
             Json entry = Json::object();
             entry["name"] = info.fileName();
-            entry["data"] = file.readAll().toBase64().toStdString();
+            entry["data"] = bytes.toBase64().toStdString();
             out[p.toStdString()] = std::move(entry);
         }
         return out;

@@ -72,7 +72,8 @@ public:
                        SetAside setAside = SetAside::none);
 
     // {absolute path: {"name", "data": base64}} of the images the pages name that lie inside the
-    // image folder; missing files, files over 10 MiB and paths outside the folder are left out.
+    // image folder; missing files, files over 10 MiB and paths outside the folder are left out;
+    // a path there that cannot be read (a folder in its place) fails with the file error.
     QFuture<Json> exportAssets(const QList<Note> &notes);
     // Writes the images of a backup image map under new names; the result is the pages with
     // their image paths pointed at the new files (paths not restored stay as they were).

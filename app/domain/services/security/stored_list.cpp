@@ -99,6 +99,7 @@ QFuture<StoredListCore::Raw> StoredListCore::readNow() {
                                                  ? m_options.storeName + QStringLiteral(": stored element cannot be revealed — ")
                                                  : m_options.revealFailedLog;
                         qDebug().noquote() << line + exceptionText(std::current_exception());
+                        raw.error = std::current_exception();
                         raw.texts.clear();
                         raw.state = StoredListState::Unreadable;
                     }
@@ -145,6 +146,7 @@ QFuture<StoredListCore::Raw> StoredListCore::readNow() {
                                      ? m_options.storeName + QStringLiteral(": stored list cannot be revealed — ")
                                      : m_options.revealFailedLog;
             qDebug().noquote() << line + exceptionText(std::current_exception());
+            raw.error = std::current_exception();
             raw.state = StoredListState::Unreadable;
         }
         promise->addResult(raw);

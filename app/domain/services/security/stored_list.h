@@ -32,6 +32,7 @@
 #include <QPromise>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -93,6 +94,7 @@ public:
         QStringList texts; // JsonArrayText: the one revealed text; TextPerItem: the stored texts
         bool wasProtected = false;
         bool partial = false; // see StoredListLoad::partial
+        std::exception_ptr error; // why a protected value could not be revealed (state Unreadable)
     };
     // Reads (and reveals) the stored value; saves wait from now until finishLoad().
     QFuture<Raw> readRaw();
