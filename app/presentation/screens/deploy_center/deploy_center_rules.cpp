@@ -38,8 +38,8 @@ DotLook uptimeDot(const std::optional<UptimeState> &state) {
 
 int watchInterval(const QString &text) {
     bool ok = false;
-    const int n = text.trimmed().toInt(&ok, 10);
-    return std::clamp(ok ? n : 5, 1, 1440);
+    const qint64 n = text.trimmed().toLongLong(&ok, 10);
+    return int(std::clamp<qint64>(ok ? n : 5, 1, 1440));
 }
 
 QList<DnsEntry> hostRecords(const QList<DnsEntry> &records) {
