@@ -94,10 +94,18 @@ QString tokenHelp(GitProvider provider) {
 } // namespace DeployCenterRules
 
 void deployFitScroll(QScrollArea *area, QWidget *sheet, qreal heightFraction) {
-    QWidget *page = area->widget();
-    page->adjustSize();
-    const int need = page->sizeHint().height();
-    const QWidget *window = sheet->window();
-    const int room = qMax(120, int((window ? window->height() : 600) * heightFraction) - 150);
-    area->setFixedHeight(qMin(need, room));
+    area->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
+    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto fit = [area, sheet, heightFraction] {
+        QWidget *page = area->widget();
+        page->adjustSize();
+        const int need = page->sizeHint().height();
+        const QWidget *window = sheet->window();
+        const int room = qMax(120, int((window ? window->height() : 600) * heightFraction) - 150);
+        area->setFixedHeight(qMin(need, room));
+    };
+    fit();
+    // Widgets just added to a shown page show on the next turn: measure again then.
+    QMetaObject::invokeMethod(area, fit, Qt::QueuedConnection);
 }

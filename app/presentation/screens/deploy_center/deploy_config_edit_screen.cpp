@@ -381,7 +381,7 @@ QWidget *DeployConfigEditScreen::stepEditor(QList<DeployStep> &list, int index, 
     name->setObjectName(QStringLiteral("deployStepName"));
     name->setPlaceholderText(tr_("dc_step_name"));
     name->setFrame(false);
-    name->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; font-weight: 600; }").arg(AppTheme::css(c.onSurface)));
+    name->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 4px 2px; color: %1; font-weight: 600; }").arg(AppTheme::css(c.onSurface)));
     connect(name, &QLineEdit::textEdited, this, [this, at](const QString &text) {
         if (DeployStep *s = at()) s->label = text;
         edited();
