@@ -184,6 +184,21 @@ TEST_F(DeployEditTest, BackAsksAfterEditsAndLeavesTheStoreAlone) {
     }
 }
 
+TEST_F(DeployEditTest, ClosingTheToolWithPendingEditsAsks) {
+    addProfile("p1");
+    addTarget("t1", "Shop", "p1");
+    DeployConfigEditScreen *e = edit(*deploys->config("t1"));
+    EXPECT_TRUE(Unsaved::holders(window.get()).isEmpty());
+    type(field(e, "deployEditBranch"), "hotfix");
+    ASSERT_EQ(Unsaved::holders(window.get()).size(), 1);
+    EXPECT_EQ(Unsaved::summaries(Unsaved::holders(window.get())), QStringList{"Edit Target: Shop"});
+    QFuture<bool> closing = Unsaved::settle(window.get(), Unsaved::holders(window.get()), {});
+    ASSERT_TRUE(testdialogs::answer(Unsaved::kDialogName, "unsavedSave", 5000));
+    EXPECT_TRUE(await(closing));
+    ASSERT_TRUE(spinUntil([&] { return deploys->config("t1")->branch == "hotfix"; }, 5000));
+    EXPECT_FALSE(e->hasUnsavedChanges());
+}
+
 TEST_F(DeployEditTest, ServerFieldRules) {
     // No profile at all: a new target keeps "".
     {
