@@ -154,9 +154,10 @@ TEST_F(DesktopHomeTest, ScreensAreBuiltOnFirstVisitKeptAliveAndRebuiltAfterClose
     EXPECT_EQ(built, 2);
     EXPECT_TRUE(d->toolScreen(3)->isVisible());
     // Never-visited tools were never built; the placeholder names the others.
-    EXPECT_EQ(d->toolScreen(55), nullptr);
-    d->navigate(55);
-    EXPECT_NE(qobject_cast<ToolPlaceholderScreen *>(d->toolScreen(55)), nullptr);
+    const int unbuilt = *Nav::indexOfId("db_monitor"); // a tool still without its screen
+    EXPECT_EQ(d->toolScreen(unbuilt), nullptr);
+    d->navigate(unbuilt);
+    EXPECT_NE(qobject_cast<ToolPlaceholderScreen *>(d->toolScreen(unbuilt)), nullptr);
     d->navigate(20); // the games hub, shown inside the shell
     EXPECT_NE(qobject_cast<GamesHubScreen *>(d->toolScreen(20)), nullptr);
 }
