@@ -73,6 +73,9 @@ public:
     void _setShowValues(bool show);
     void _selectTab(int index);
 
+    const DeployConfig &config() const { return m_config; }
+    const SshProfile &profile() const { return m_profile; }
+
     // State, as the tabs show it.
     bool isBusy() const { return m_busy; }
     bool isAiBusy() const { return m_aiBusy; }

@@ -26,6 +26,7 @@ namespace ToolScreens {
 void add(const QString &toolId, ToolScreenFactory factory) { factories().insert(toolId, std::move(factory)); }
 void remove(const QString &toolId) { factories().remove(toolId); }
 bool hasScreen(const QString &toolId) { return factories().contains(toolId); }
+ToolScreenFactory factory(const QString &toolId) { return factories().value(toolId); }
 
 QWidget *create(const QString &toolId, const ToolScreenContext &context) {
     auto it = factories().constFind(toolId);

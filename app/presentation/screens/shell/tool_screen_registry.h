@@ -36,6 +36,8 @@ namespace ToolScreens {
 void add(const QString &toolId, ToolScreenFactory factory);
 // Drops a factory again (tests).
 void remove(const QString &toolId);
+// The registered factory, or an empty one (tests put it back after standing in for it).
+ToolScreenFactory factory(const QString &toolId);
 bool hasScreen(const QString &toolId);
 // The tool's screen, or the placeholder naming it when no screen is registered.
 QWidget *create(const QString &toolId, const ToolScreenContext &context);

@@ -155,9 +155,16 @@ TEST_F(DesktopHomeTest, ScreensAreBuiltOnFirstVisitKeptAliveAndRebuiltAfterClose
     EXPECT_EQ(built, 2);
     EXPECT_TRUE(d->toolScreen(3)->isVisible());
     // Never-visited tools were never built; the placeholder names the others.
-    EXPECT_EQ(d->toolScreen(55), nullptr);
-    d->navigate(55);
-    EXPECT_NE(qobject_cast<ToolPlaceholderScreen *>(d->toolScreen(55)), nullptr);
+    {
+        // Every tool has its screen now: stand one down for the check.
+        const ToolScreenFactory kept = ToolScreens::factory("db_monitor");
+        ToolScreens::remove("db_monitor");
+        const int unbuilt = *Nav::indexOfId("db_monitor");
+        EXPECT_EQ(d->toolScreen(unbuilt), nullptr);
+        d->navigate(unbuilt);
+        EXPECT_NE(qobject_cast<ToolPlaceholderScreen *>(d->toolScreen(unbuilt)), nullptr);
+        ToolScreens::add("db_monitor", kept);
+    }
     d->navigate(20); // the games hub, shown inside the shell
     EXPECT_NE(qobject_cast<GamesHubScreen *>(d->toolScreen(20)), nullptr);
     // The learning hub too; its back control at the root returns to the dashboard.
