@@ -52,7 +52,6 @@ QFuture<void> DbChatConnection::open() {
     m_session = std::move(made);
     const SqlDialect dialect = m_session->dialect();
     const bool noDatabase = !target.dbName || target.dbName->isEmpty();
-    if (dialect == SqlDialect::mySql && !m_database.isEmpty()) target.dbName = m_database;
     // PostgreSQL without a database in the profile lists databases: connect to the chosen one.
     // With one, the chat's name is a schema of it.
     if (dialect == SqlDialect::postgreSql && !m_database.isEmpty()) {
@@ -71,6 +70,8 @@ QStringList DbChatConnection::setupStatements() const {
     QStringList out;
     const SqlDialect dialect = m_session->dialect();
     if (const std::optional<QString> mode = QueryEditorRules::readOnlyModeStatement(dialect, true)) out << *mode;
+    if (dialect == SqlDialect::mySql && !m_database.isEmpty())
+        out << QueryEditorRules::schemaStatement(QueryEditorRules::SchemaStep::use, m_database);
     if (dialect == SqlDialect::postgreSql) {
         out << QStringLiteral("SET statement_timeout = %1").arg(qint64(m_timeoutSeconds) * 1000);
         if (m_searchPath) out << QueryEditorRules::schemaStatement(QueryEditorRules::SchemaStep::searchPath, m_database);
