@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QEasingCurve>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -186,7 +187,9 @@ DbChatScreen::DbChatScreen(std::shared_ptr<BaseSession> session, QString databas
     connect(m_pipeline, &DbChatPipeline::questionTaken, m_input, &QPlainTextEdit::clear);
     connect(m_pipeline, &DbChatPipeline::snackRequested, this, [this](const QString &text) {
         const AppTheme::ColorScheme &cs = AppTheme::colors();
-        FloatingMessage::show(this, text, 4000, cs.error);
+        // Wide enough for its one line.
+        FloatingMessage::show(this, text, 4000, cs.error, std::nullopt, std::nullopt,
+                              QFontMetrics(font()).horizontalAdvance(text) + 64);
     });
     connect(&m_ai, &Store::changed, this, &DbChatScreen::rebuild);
     rebuild();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -140,6 +141,8 @@ DbChatTurnView::DbChatTurnView(std::shared_ptr<DbChatTurn> turn, const QColor &a
     user->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:12px;padding:8px 12px;}")
                             .arg(AppTheme::css(c.primary), AppTheme::css(c.onPrimary)));
     user->setFont(Kit::bodyFont(Kit::pt(10)));
+    // A short question stays on one line instead of wrapping at the label's own guess.
+    user->setMinimumWidth(qMin(QFontMetrics(user->font()).horizontalAdvance(m_turn->question) + 30, kDbChatUserWidth));
     userRow->addWidget(user);
     outer->addLayout(userRow);
 
@@ -243,6 +246,10 @@ void DbChatTurnView::refresh(bool busy) {
         for (int r = 0; r < m_table->rowCount(); ++r) height += m_table->rowHeight(r);
         height += m_table->horizontalScrollBar()->sizeHint().height();
         m_table->setFixedHeight(qMin(height, kDbChatTableMaxHeight));
+        // No wider than its columns; wider ones scroll sideways.
+        int width = 2 * m_table->frameWidth() + m_table->verticalScrollBar()->sizeHint().width();
+        for (int col = 0; col < m_table->columnCount(); ++col) width += m_table->columnWidth(col);
+        m_table->setMaximumWidth(width);
         m_content->insertWidget(m_content->indexOf(m_noRows), m_table);
     }
     const DbChatStep s = t.step;

@@ -119,6 +119,7 @@ TEST_F(DbChatScreenTest, WithoutAKeyTheBannerShowsAndNothingIsAsked) {
     EXPECT_TRUE(screen->pipeline()->turns().isEmpty());
     QTest::qWait(50);
     EXPECT_TRUE(server.requests().isEmpty());
+    shoot("no_key");
 
     // A key set in the settings takes effect at once.
     setKey("gsk-live");
