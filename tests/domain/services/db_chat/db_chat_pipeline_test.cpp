@@ -161,19 +161,32 @@ TEST_P(DbChatReadOnlyTest, AFunctionThatWritesIsRefusedByTheServer) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, DbChatReadOnlyTest, ::testing::Values("mariadb", "postgres"));
 
-TEST_F(DbChatPipelineTest, AStatementEndsAtTheTimeOutOfTheSetting) {
-    WF_OPEN_ENGINE(e, "postgres");
+struct DbChatSleep {
+    const char *engine;
+    const char *answer;
+    const char *serverText;
+};
+
+class DbChatTimeOutTest : public DbChatPipelineTest, public ::testing::WithParamInterface<DbChatSleep> {};
+
+TEST_P(DbChatTimeOutTest, AStatementEndsAtTheTimeOutOfTheSetting) {
+    WF_OPEN_ENGINE(e, GetParam().engine);
     Preferences::instance().setInt(QString::fromLatin1(DbChatConnection::kTimeoutKey), 1);
     open(e);
-    script = {{R"j({"sql": "SELECT pg_sleep(60)"})j"}};
+    script = {{GetParam().answer}};
     QElapsedTimer timer;
     timer.start();
     askAndWait("sleep");
     EXPECT_LT(timer.elapsed(), 15000);
     EXPECT_EQ(last().step, DbChatStep::error);
+    ASSERT_TRUE(last().error);
     EXPECT_TRUE(last().error->startsWith("Query error: ")) << last().error->toStdString();
-    EXPECT_TRUE(last().error->contains("statement timeout")) << last().error->toStdString();
+    EXPECT_TRUE(last().error->contains(GetParam().serverText)) << last().error->toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, DbChatTimeOutTest,
+                         ::testing::Values(DbChatSleep{"postgres", R"j({"sql": "SELECT pg_sleep(60)"})j", "statement timeout"},
+                                           DbChatSleep{"mariadb", R"j({"sql": "SELECT SLEEP(60) AS s"})j", "max_statement_time"}));
 
 // Each way a turn fails, with its message and the fields it keeps (SQLite: no server needed).
 TEST_F(DbChatPipelineTest, FailuresEndTheTurnWithTheirMessage) {
