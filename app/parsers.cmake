@@ -123,6 +123,8 @@ set(WF_PARSER_FILES
   domain/services/codegen/migration_generators.h
   domain/services/connections/navicat_import_service.cpp
   domain/services/connections/navicat_import_service.h
+  domain/services/db_chat/db_chat_rules.cpp
+  domain/services/db_chat/db_chat_rules.h
   domain/services/db/base_session.cpp
   domain/services/db/base_session.h
   domain/services/db/copy_text.cpp

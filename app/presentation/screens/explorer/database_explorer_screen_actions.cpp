@@ -138,8 +138,9 @@ QFuture<void> DatabaseExplorerScreen::handleTableAction(const QString &ref, cons
     } else if (action == QLatin1String("db_chat")) {
         auto session = m_session;
         const QString engine = m_profile.engine;
+        const ConnectionProfile profile = m_profile;
         FloatingWindowManager::instance().openForSession(
-            [session, s, engine] { return ExplorerTools::dbChatScreen(session, s, engine); }, this, QStringLiteral("forum"),
+            [session, s, engine, profile] { return ExplorerTools::dbChatScreen(session, s, engine, profile); }, this, QStringLiteral("forum"),
             QStringLiteral("dbchat:") + s, QStringLiteral("Chat · ") + s, m_profile.id, session);
     } else if (action == QLatin1String("dbi")) {
         pushTool(ExplorerTools::dbiScreen(m_session, s, ref, m_profile.engine, m_profile.id));

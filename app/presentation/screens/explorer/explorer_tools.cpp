@@ -16,6 +16,7 @@
 #include "presentation/screens/data_diff/data_diff_screen.h"
 #include "presentation/screens/dbi/dbi_dashboard_screen.h"
 #include "presentation/screens/dbi/dbi_screen.h"
+#include "presentation/screens/db_chat/db_chat_screen.h"
 #include "presentation/screens/db_codegen/db_codegen_screen.h"
 #include "presentation/screens/schema_diff/schema_diff_screen.h"
 #include "presentation/screens/sql_editor/custom_query_screen.h"
@@ -79,8 +80,8 @@ QWidget *dbCodegenScreen(const SessionPtr &session, const QString &database, con
     return new DbCodegenScreen(session, database, table, true);
 }
 
-QWidget *dbChatScreen(const SessionPtr &, const QString &database, const QString &) {
-    return placeholder(QStringLiteral("DB Chat"), database, true);
+QWidget *dbChatScreen(const SessionPtr &session, const QString &database, const QString &engine, const ConnectionProfile &profile) {
+    return new DbChatScreen(session, database, engine, true, profile);
 }
 
 namespace {

@@ -37,7 +37,8 @@ QWidget *dataDiffScreen(const ConnectionProfile &profile, const QString &databas
 // Floating-window contents (embedded).
 QWidget *tableTransferScreen(const SessionPtr &session, const QString &engine, const QString &database, const QString &table);
 QWidget *dbCodegenScreen(const SessionPtr &session, const QString &database, const QString &table);
-QWidget *dbChatScreen(const SessionPtr &session, const QString &database, const QString &engine);
+// The chat's queries run on a read-only connection of its own, opened from `profile`.
+QWidget *dbChatScreen(const SessionPtr &session, const QString &database, const QString &engine, const ConnectionProfile &profile);
 
 // The import and export wizards of a database; `cliDefaults` marks the schema sheet's
 // entries, which start the command-line dump or restore directly.
