@@ -37,7 +37,7 @@ struct CodeRunSettle {
 
 QString codeRunSshError(const QString &message) { return QStringLiteral("SSH Error: ") + message; }
 
-QString codeRunExceptionText(const QFuture<void> &f) {
+QString codeRunExceptionText(QFuture<void> f) {
     try {
         f.waitForFinished();
         return {};

@@ -93,7 +93,9 @@ TEST(CodeRunnerAnswers, ServiceAnswers) {
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_EQ(r.isError, c.isError);
         EXPECT_EQ(r.stdout_, c.stdout_);
-        if (!c.stderr_.isEmpty()) EXPECT_EQ(r.stderr_, c.stderr_);
+        if (!c.stderr_.isEmpty()) {
+            EXPECT_EQ(r.stderr_, c.stderr_);
+        }
         EXPECT_EQ(r.compileOutput, c.compile);
         EXPECT_EQ(r.provider, QString(c.which == 0 ? "glot" : c.which == 1 ? "judge0" : "piston"));
     }
@@ -168,7 +170,9 @@ TEST(CodeRunnerScript, Utf8StreamGivesOneVerdictWhateverTheSplit) {
             s.append(c.bytes.left(cut));
             s.append(c.bytes.mid(cut));
             EXPECT_EQ(s.finish().has_value(), c.valid) << c.bytes.toHex().toStdString() << " cut " << cut;
-            if (c.valid) EXPECT_EQ(*s.finish(), QString::fromUtf8(c.bytes));
+            if (c.valid) {
+                EXPECT_EQ(*s.finish(), QString::fromUtf8(c.bytes));
+            }
         }
     }
 }

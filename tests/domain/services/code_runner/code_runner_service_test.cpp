@@ -36,7 +36,7 @@ TEST(CodeRunnerServiceHttp, RequestsCarryPathHeadersAndBody) {
     } cases[] = {
         {"glot", [&] { return service.runViaGlot("tok", "print(1)", "python", QString("in")); }, "/api/run/python/latest", "",
          {{"Authorization", "Token tok"}, {"Content-Type", "application/json"}},
-         R"({"files":[{"name":"main.py","content":"print(1)"}],"stdin":"in"})"},
+         R"wf({"files":[{"name":"main.py","content":"print(1)"}],"stdin":"in"})wf"},
         {"glot keeps an unknown id", [&] { return service.runViaGlot("t", "x", "cobol"); }, "/api/run/cobol/latest", "", {},
          R"({"files":[{"name":"main.py","content":"x"}]})"},
         {"judge0", [&] { return service.runViaJudge0("key", "x", "rust", QString("")); }, "/submissions",

@@ -114,7 +114,9 @@ TEST_F(CodeRunnerSshTest, PrivateFolderIsRemovedAndPlantedNamesUntouched) {
         const CodeExecutionResult r = run(c.lang, c.code);
         EXPECT_EQ(r.exitCode, c.exit) << r.combinedOutput().toStdString();
         const QString used = r.stdout_.section('\n', -2, -2).trimmed();
-        if (!used.isEmpty() && used.startsWith('/')) EXPECT_FALSE(QFileInfo::exists(QFileInfo(used).absolutePath()));
+        if (!used.isEmpty() && used.startsWith('/')) {
+            EXPECT_FALSE(QFileInfo::exists(QFileInfo(used).absolutePath()));
+        }
     }
     QFile v(victim);
     ASSERT_TRUE(v.open(QIODevice::ReadOnly));
