@@ -89,6 +89,7 @@ CodeRunnerScreen::CodeRunnerScreen(const QString &initialCode, const QString &la
     // The AI chat hands over code (kept, even empty); the home shell gives none: the sample.
     const QString start = initialCode.isNull() ? m_lang->sample : initialCode;
     m_codeCtrl = new SyntaxHighlightController(start, m_lang->id, CodeRunnerColours::github(), this);
+    m_lastSaved = start; // handed over or a sample: nothing of the user's yet
 
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -206,7 +207,7 @@ void CodeRunnerScreen::buildAppBar(QVBoxLayout *col) {
     back->setObjectName(QStringLiteral("codeRunnerBack"));
     back->setAutoRaise(true);
     back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), c.onSurface, 20));
-    connect(back, &QToolButton::clicked, this, &CodeRunnerScreen::backRequested);
+    connect(back, &QToolButton::clicked, this, [this] { Unsaved::leaveAsking(this, [this] { Q_EMIT backRequested(); }); });
     bar->addWidget(back);
     auto *tile = new QLabel(this);
     tile->setFixedSize(30, 30);
@@ -441,7 +442,7 @@ void CodeRunnerScreen::rebuildOutput() {
     while (m_outputViews->count() > 0) {
         QWidget *w = m_outputViews->widget(0);
         m_outputViews->removeWidget(w);
-        w->deleteLater();
+        delete w; // nothing of a view starts its own rebuild
     }
     auto *view = new QWidget;
     view->setStyleSheet(QStringLiteral("background:%1;").arg(back.name()));
@@ -540,9 +541,11 @@ void CodeRunnerScreen::applyWidth() {
     const auto direction = wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
     if (m_work->count() > 0 && m_work->direction() == direction) return;
     while (m_work->count() > 0) delete m_work->takeAt(0);
+    delete m_workDivider;
+    m_workDivider = wide ? Kit::divider(this, QColor(), Qt::Vertical) : Kit::divider(this);
     m_work->setDirection(direction);
     m_work->addWidget(m_editorColumn, wide ? 6 : 5);
-    m_work->addWidget(wide ? Kit::divider(this, QColor(), Qt::Vertical) : Kit::divider(this));
+    m_work->addWidget(m_workDivider);
     m_work->addWidget(m_outputPanel, 4);
 }
 

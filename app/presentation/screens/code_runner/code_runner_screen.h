@@ -108,6 +108,7 @@ private:
     QWidget *m_stdinPanel = nullptr;
     QWidget *m_editorColumn = nullptr;
     QWidget *m_outputPanel = nullptr;
+    QPointer<QWidget> m_workDivider;
     QWidget *m_outputHeaderInfo = nullptr;
     QStackedWidget *m_outputViews = nullptr;
     QBoxLayout *m_work = nullptr;

@@ -9,10 +9,13 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "core/l10n/app_strings.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/async.h"
 #include "core/utils/json.h"
 #include "core/utils/store_registry.h"
@@ -29,7 +32,11 @@
 #include "support/ai_loopback.h"
 #include "support/app_stores_test.h"
 #include "support/await.h"
+#include "support/dialogs.h"
+#include "presentation/widgets/unsaved_changes.h"
+#include "presentation/screens/shell/tool_screen_registry.h"
 #include "support/loopback_http_server.h"
+#include "support/loopback_peers.h"
 
 namespace code_runner_screen_test {
 namespace {
@@ -76,6 +83,15 @@ protected:
     std::unique_ptr<QWidget> window;
     bool hold = false;
 };
+
+TEST_F(CodeRunnerScreenTest, TheHomeShellBuildsTheRunner) {
+    ASSERT_TRUE(ToolScreens::hasScreen("code"));
+    std::unique_ptr<QWidget> w(ToolScreens::create("code", {}));
+    auto *s = qobject_cast<CodeRunnerScreen *>(w.get());
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->languageId(), "python");
+    EXPECT_EQ(s->code(), SupportedLanguages::select("python").sample);
+}
 
 TEST_F(CodeRunnerScreenTest, StartRules) {
     struct Case {
@@ -258,6 +274,34 @@ TEST_F(CodeRunnerScreenTest, UnsavedWorkAndSavedPrograms) {
     QFile::remove(docs);
 }
 
+TEST_F(CodeRunnerScreenTest, BackAsksAboutAnEditedProgram) {
+    QStandardPaths::setTestModeEnabled(true);
+    const QString docs = AppPaths::documents();
+    QDir(docs).removeRecursively();
+    QDir().mkpath(docs);
+    struct Case {
+        const char *button;
+        int backs;
+        int saved;
+    } cases[] = {{"unsavedCancel", 0, 0}, {"unsavedDiscard", 1, 0}, {"unsavedSave", 1, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        CodeRunnerScreen *s = open();
+        QSignalSpy back(s, &CodeRunnerScreen::backRequested);
+        s->findChild<QToolButton *>("codeRunnerBack")->click(); // a sample: no question
+        EXPECT_EQ(back.count(), 1);
+        s->findChild<QPlainTextEdit *>("codeRunnerCode")->setPlainText(QString("print('%1')").arg(c.button));
+        s->findChild<QToolButton *>("codeRunnerBack")->click();
+        ASSERT_TRUE(testdialogs::answer(Unsaved::kDialogName, c.button, 5000));
+        QTest::qWait(100);
+        EXPECT_EQ(back.count(), 1 + c.backs);
+        EXPECT_EQ(SavedPrograms::list(docs).size(), c.saved);
+        QDir(docs).removeRecursively();
+        QDir().mkpath(docs);
+        delete s;
+    }
+}
+
 class CodeRunnerAskAiTest : public CodeRunnerScreenTest {
 protected:
     void SetUp() override {
@@ -326,6 +370,62 @@ TEST_F(CodeRunnerAskAiTest, AsksWithTheInstructionAndHandsTheCodeBack) {
     sheet->findChild<QPushButton *>("askAiUse")->click();
     EXPECT_EQ(s->code(), "print('ai')");
     EXPECT_EQ(s->languageId(), "python");
+}
+
+
+TEST_F(CodeRunnerAskAiTest, Pictures) {
+    const QByteArray folder = qgetenv("WF_CODE_RUNNER_SHOTS");
+    if (folder.isEmpty()) GTEST_SKIP() << "set WF_CODE_RUNNER_SHOTS to write the pictures";
+    setKey("sk-1");
+    QStandardPaths::setTestModeEnabled(true);
+    const QString docs = AppPaths::documents();
+    QDir().mkpath(docs);
+    SavedPrograms::save(docs, SupportedLanguages::select("go"), "package main", QDateTime::currentDateTime());
+    SavedPrograms::save(docs, SupportedLanguages::select("python"), "print(1)", QDateTime::currentDateTime());
+    const auto shot = [&](const QString &name) {
+        QTest::qWait(150);
+        window->grab().save(QString::fromLatin1(folder) + "/" + name + ".png");
+    };
+    for (bool dark : {false, true}) {
+        AppTheme::apply(dark);
+        const QString tag = dark ? "_dark" : "_light";
+        for (const QSize size : {QSize(1280, 860), QSize(720, 860)}) {
+            window->resize(size);
+            CodeRunnerScreen *s = open();
+            s->resize(size);
+            const QString w = size.width() < 800 ? "_narrow" : "";
+            shot("idle" + w + tag);
+            s->setConfigShown(true);
+            s->findChild<QLineEdit *>("codeRunnerGlotToken")->setText("t");
+            hold = true;
+            s->run();
+            shot("running" + w + tag);
+            ASSERT_TRUE(spinUntil([&] { return !s->isRunning(); }, 10000));
+            hold = false;
+            s->setMode(ExecutionMode::piston);
+            s->findChild<QLineEdit *>("codeRunnerPistonUrl")->setText(QString("http://127.0.0.1:%1").arg(testpeers::closedPort()));
+            s->run();
+            ASSERT_TRUE(spinUntil([&] { return !s->isRunning(); }, 10000));
+            shot("error" + w + tag);
+            if (w.isEmpty()) {
+                s->showLoadSheet();
+                shot("load_sheet" + tag);
+                window->findChild<QWidget *>("codeRunnerLoadSheet")->close();
+                QTest::qWait(50);
+                s->showAskAi();
+                auto *sheet = window->findChild<CodeRunnerAskAiSheet *>();
+                sheet->promptField()->setPlainText("bubble sort");
+                sheet->ask();
+                ASSERT_TRUE(spinUntil([&] { return !sheet->isLoading(); }, 10000));
+                shot("ask_ai" + tag);
+                sheet->close();
+                QTest::qWait(50);
+            }
+            delete s;
+        }
+    }
+    AppTheme::apply(false);
+    QDir(docs).removeRecursively();
 }
 
 } // namespace
