@@ -37,7 +37,6 @@ CodeRunnerAskAiSheet::CodeRunnerAskAiSheet(QWidget *host, const SupportedLanguag
     setEnterConfirms(false);
     const bool dark = AppTheme::isDark();
     const auto &c = AppTheme::colors();
-    body()->setStyleSheet(dark ? QStringLiteral("background:#0D1117;") : QString());
     auto *col = bodyLayout();
     col->setContentsMargins(16, 8, 16, 16);
     col->addWidget(new SheetHandle(this, 0.3, 0.85, body()), 0, Qt::AlignHCenter);
@@ -55,14 +54,14 @@ CodeRunnerAskAiSheet::CodeRunnerAskAiSheet(QWidget *host, const SupportedLanguag
     head->addLayout(titles, 1);
     m_provider = Kit::label(QString(), askAiPurple, Kit::pt(10), QFont::DemiBold, body());
     m_provider->setObjectName(QStringLiteral("askAiProvider"));
-    m_provider->setStyleSheet(QStringLiteral("background:rgba(139,92,246,40);border-radius:10px;padding:3px 10px;"));
+    m_provider->setStyleSheet(QStringLiteral("color:#8B5CF6;background:rgba(139,92,246,40);border-radius:10px;padding:3px 10px;"));
     head->addWidget(m_provider);
     col->addLayout(head);
 
     m_warning = Kit::paragraph(QStringLiteral("⚠ ") + tr_("coderun_api_key_missing"), QColor(0xFFF59E0B), Kit::pt(11),
                                QFont::Normal, body());
     m_warning->setObjectName(QStringLiteral("askAiKeyWarning"));
-    m_warning->setStyleSheet(QStringLiteral("background:rgba(245,158,11,30);border:1px solid rgba(245,158,11,90);border-radius:8px;padding:8px;"));
+    m_warning->setStyleSheet(QStringLiteral("color:#F59E0B;background:rgba(245,158,11,30);border:1px solid rgba(245,158,11,90);border-radius:8px;padding:8px;"));
     col->addWidget(m_warning);
 
     m_scroll = new QScrollArea(body());
@@ -82,7 +81,7 @@ CodeRunnerAskAiSheet::CodeRunnerAskAiSheet(QWidget *host, const SupportedLanguag
     list->addWidget(m_generate);
     m_errorBox = Kit::paragraph(QString(), c.error, Kit::pt(11), QFont::Normal, inner);
     m_errorBox->setObjectName(QStringLiteral("askAiError"));
-    m_errorBox->setStyleSheet(QStringLiteral("background:rgba(239,68,68,25);border-radius:8px;padding:8px;"));
+    m_errorBox->setStyleSheet(QStringLiteral("color:%1;background:rgba(239,68,68,25);border-radius:8px;padding:8px;").arg(c.error.name()));
     list->addWidget(m_errorBox);
 
     m_resultBox = new QWidget(inner);
@@ -92,7 +91,7 @@ CodeRunnerAskAiSheet::CodeRunnerAskAiSheet(QWidget *host, const SupportedLanguag
     resHead->addWidget(Kit::label(tr_("coderun_code_result"), c.onSurface, Kit::pt(12), QFont::DemiBold, m_resultBox));
     m_resultChip = Kit::label(QString(), askAiGreen, Kit::pt(10), QFont::DemiBold, m_resultBox);
     m_resultChip->setObjectName(QStringLiteral("askAiLangChip"));
-    m_resultChip->setStyleSheet(QStringLiteral("background:rgba(16,185,129,40);border-radius:8px;padding:2px 8px;"));
+    m_resultChip->setStyleSheet(QStringLiteral("color:#10B981;background:rgba(16,185,129,40);border-radius:8px;padding:2px 8px;"));
     resHead->addWidget(m_resultChip);
     resHead->addStretch(1);
     auto *copy = Kit::iconButton(QStringLiteral("content_copy"), c.onSurfaceVariant, tr_("coderun_code_copied"), 16, m_resultBox);

@@ -38,8 +38,10 @@
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
+#include "presentation/widgets/kit/elided_label.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/kit/layout_clear.h"
+#include "presentation/widgets/kit/tap_row.h"
 #include "presentation/widgets/overlay_panel.h"
 #include "presentation/widgets/table_tool_support.h"
 
@@ -215,7 +217,9 @@ void CodeRunnerScreen::buildAppBar(QVBoxLayout *col) {
     tile->setPixmap(MaterialIcons::pixmap(QStringLiteral("play_circle"), Qt::white, 18));
     tile->setStyleSheet(QStringLiteral("border-radius:8px;background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #6366F1,stop:1 #8B5CF6);"));
     bar->addWidget(tile);
+    bar->addSpacing(4);
     bar->addWidget(Kit::label(QStringLiteral("Code Runner"), c.onSurface, Kit::pt(15), QFont::Bold, this));
+    bar->addSpacing(6);
     m_badge = new QPushButton(this);
     m_badge->setObjectName(QStringLiteral("codeRunnerModeBadge"));
     m_badge->setCursor(Qt::PointingHandCursor);
@@ -232,6 +236,7 @@ void CodeRunnerScreen::buildAppBar(QVBoxLayout *col) {
     bar->addWidget(load);
     m_configToggle = Kit::iconButton(QStringLiteral("tune"), c.onSurfaceVariant, tr_("coderun_config_tooltip"), 18, this);
     m_configToggle->setObjectName(QStringLiteral("codeRunnerConfigToggle"));
+    m_toggleStyle = m_configToggle->styleSheet();
     connect(m_configToggle, &QPushButton::clicked, this, [this] { setConfigShown(!m_configShown); });
     bar->addWidget(m_configToggle);
     m_stdinToggle = Kit::iconButton(QStringLiteral("input"), c.onSurfaceVariant, QStringLiteral("STDIN"), 18, this);
@@ -349,7 +354,7 @@ void CodeRunnerScreen::rebuildConfig() {
         if (list.isEmpty()) {
             auto *info = Kit::paragraph(tr_("coderun_no_ssh_profile"), c.onSurfaceVariant, Kit::pt(11), QFont::Normal, m_config);
             info->setObjectName(QStringLiteral("codeRunnerNoSsh"));
-            info->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;padding:8px;").arg(codeRunRgba(codeRunIndigo, 25)));
+            info->setStyleSheet(QStringLiteral("color:%2;background:%1;border-radius:8px;padding:8px;").arg(codeRunRgba(codeRunIndigo, 25), c.onSurfaceVariant.name()));
             col->addWidget(info);
             break;
         }
@@ -395,8 +400,9 @@ void CodeRunnerScreen::refreshBar() {
     const auto &c = AppTheme::colors();
     Kit::setButtonIcon(m_configToggle, QStringLiteral("tune"), m_configShown ? codeRunIndigo : c.onSurfaceVariant, 18);
     Kit::setButtonIcon(m_stdinToggle, QStringLiteral("input"), m_stdinShown ? codeRunIndigo : c.onSurfaceVariant, 18);
-    m_configToggle->setStyleSheet(m_configShown ? QStringLiteral("background:%1;border-radius:6px;").arg(codeRunRgba(codeRunIndigo, 40)) : QString());
-    m_stdinToggle->setStyleSheet(m_stdinShown ? QStringLiteral("background:%1;border-radius:6px;").arg(codeRunRgba(codeRunIndigo, 40)) : QString());
+    const QString on = QStringLiteral("QPushButton{background:%1;border:none;border-radius:6px;}").arg(codeRunRgba(codeRunIndigo, 40));
+    m_configToggle->setStyleSheet(m_configShown ? on : m_toggleStyle);
+    m_stdinToggle->setStyleSheet(m_stdinShown ? on : m_toggleStyle);
     m_editorIcon->setText(m_lang->icon);
     m_fileLabel->setText(QStringLiteral("main.") + m_lang->extension);
     m_charCount->setText(QString::number(code().size()) + QStringLiteral(" chars"));
@@ -418,7 +424,7 @@ void CodeRunnerScreen::rebuildOutput() {
         const QColor badgeColour = m_result->exitCode == 0 ? codeRunGreen : codeRunRed;
         auto *badge = Kit::label(QStringLiteral("exit %1").arg(m_result->exitCode), badgeColour, Kit::pt(9), QFont::Bold, m_outputHeaderInfo);
         badge->setObjectName(QStringLiteral("codeRunnerExitBadge"));
-        badge->setStyleSheet(QStringLiteral("background:%1;border-radius:6px;padding:1px 6px;").arg(codeRunRgba(badgeColour, 40)));
+        badge->setStyleSheet(QStringLiteral("color:%2;background:%1;border-radius:6px;padding:1px 6px;").arg(codeRunRgba(badgeColour, 40), badgeColour.name()));
         hrow->addWidget(badge);
         if (m_result->executionTime) {
             auto *time = Kit::label(QString::number(qint64(*m_result->executionTime)) + QStringLiteral("ms"), c.onSurfaceVariant,
@@ -429,7 +435,7 @@ void CodeRunnerScreen::rebuildOutput() {
         const QColor tagColour = m_result->provider == QLatin1String("ssh") ? codeRunGreen : codeRunAmber;
         auto *tag = Kit::label(m_result->provider.toUpper(), tagColour, Kit::pt(8), QFont::Bold, m_outputHeaderInfo);
         tag->setObjectName(QStringLiteral("codeRunnerProviderTag"));
-        tag->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;padding:1px 5px;").arg(codeRunRgba(tagColour, 40)));
+        tag->setStyleSheet(QStringLiteral("color:%2;background:%1;border-radius:4px;padding:1px 5px;").arg(codeRunRgba(tagColour, 40), tagColour.name()));
         hrow->addWidget(tag);
     }
     hrow->addStretch(1);
@@ -737,36 +743,39 @@ void CodeRunnerScreen::showLoadSheet() {
         for (const QString &path : files) {
             const QString name = QFileInfo(path).fileName();
             const SupportedLanguage &lang = SavedPrograms::languageOf(name);
-            auto *row = new QPushButton(inner);
+            auto *del = Kit::iconButton(QStringLiteral("delete"), c.error, tr_("coderun_delete_snippet"), 18);
+            del->setObjectName(QStringLiteral("codeRunnerSnippetDelete"));
+            auto *row = new Kit::TapRow(
+                [self, sheet, path, name, &lang] {
+                    try {
+                        const QString text = SavedPrograms::load(path);
+                        if (!self) return;
+                        self->loaded(text, lang);
+                        sheet->close();
+                        self->snack(QStringLiteral("✅ ") + tr_("coderun_snippet_loaded") + QStringLiteral(": ") + name);
+                    } catch (const std::exception &e) {
+                        if (self) self->snack(QStringLiteral("❌ ") + tr_("coderun_load_failed") + QStringLiteral(": ") + displayMessage(e));
+                    }
+                },
+                inner);
             row->setObjectName(QStringLiteral("codeRunnerSnippet"));
             row->setProperty("path", path);
-            row->setFlat(true);
-            row->setMinimumHeight(52);
+            row->setCursor(Qt::PointingHandCursor);
             auto *r = new QHBoxLayout(row);
+            r->setContentsMargins(8, 6, 8, 6);
             auto *tile = new QLabel(lang.icon, row);
             tile->setFixedSize(36, 36);
             tile->setAlignment(Qt::AlignCenter);
             tile->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;").arg(codeRunRgba(QColor::fromRgba(lang.color), 45)));
             r->addWidget(tile);
             auto *texts = new QVBoxLayout;
-            texts->addWidget(Kit::label(name, c.onSurface, Kit::pt(11), QFont::DemiBold, row));
+            texts->setSpacing(2);
+            texts->addWidget(Kit::styled(new ElidedLabel(name, row), c.onSurface, Kit::pt(11), QFont::DemiBold));
             texts->addWidget(Kit::label(SavedPrograms::subtitle(QFileInfo(path).lastModified().toLocalTime(), lang), c.onSurfaceVariant,
                                         Kit::pt(9), QFont::Normal, row));
             r->addLayout(texts, 1);
-            auto *del = Kit::iconButton(QStringLiteral("delete"), c.error, tr_("coderun_delete_snippet"), 18, row);
-            del->setObjectName(QStringLiteral("codeRunnerSnippetDelete"));
+            del->setParent(row);
             r->addWidget(del);
-            connect(row, &QPushButton::clicked, sheet, [self, sheet, path, name, &lang] {
-                try {
-                    const QString text = SavedPrograms::load(path);
-                    if (!self) return;
-                    self->loaded(text, lang);
-                    sheet->close();
-                    self->snack(QStringLiteral("✅ ") + tr_("coderun_snippet_loaded") + QStringLiteral(": ") + name);
-                } catch (const std::exception &e) {
-                    if (self) self->snack(QStringLiteral("❌ ") + tr_("coderun_load_failed") + QStringLiteral(": ") + displayMessage(e));
-                }
-            });
             connect(del, &QPushButton::clicked, sheet, [self, sheet, path] {
                 if (!QFile::remove(path)) return; // stays open, nothing shown
                 sheet->close();

@@ -93,6 +93,7 @@ private:
     std::optional<CodeExecutionResult> m_result;
     bool m_stdinShown = false;
     bool m_configShown = false;
+    QString m_toggleStyle; // the kit's look of an icon button that is off
     QString m_lastSaved; // what was last saved or loaded; none of the samples
     std::shared_ptr<CodeRunnerService> m_service;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

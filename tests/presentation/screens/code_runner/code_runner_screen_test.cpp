@@ -257,9 +257,9 @@ TEST_F(CodeRunnerScreenTest, UnsavedWorkAndSavedPrograms) {
     auto *sheet = window->findChild<QWidget *>("codeRunnerLoadSheet");
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->findChild<QLabel *>("codeRunnerSnippetCount")->text(), "1 file");
-    auto *entry = sheet->findChild<QPushButton *>("codeRunnerSnippet");
+    auto *entry = sheet->findChild<QWidget *>("codeRunnerSnippet");
     ASSERT_TRUE(entry);
-    entry->click();
+    QTest::mouseClick(entry, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(s->languageId(), "go");
     EXPECT_EQ(s->code(), "print('mine')");
     EXPECT_FALSE(s->hasUnsavedChanges());
