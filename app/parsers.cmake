@@ -83,6 +83,13 @@ set(WF_PARSER_FILES
   domain/models/ssh_snippet.h
   domain/models/sub_task.cpp
   domain/models/sub_task.h
+  domain/models/code_execution_result.cpp
+  domain/models/code_execution_result.h
+  domain/services/code_runner/code_runner_answers.cpp
+  domain/services/code_runner/code_runner_answers.h
+  domain/services/code_runner/code_runner_script.cpp
+  domain/services/code_runner/code_runner_script.h
+  domain/services/code_runner/code_runner_settings.h
   domain/models/supported_language.cpp
   domain/models/supported_language.h
   domain/models/task_item.cpp

@@ -69,6 +69,8 @@ PACKAGES=(
   # the code editor's run sheet and new projects run real tools in projects made at test time;
   # the learning lessons' tests parse every code example with php, node and gofmt
   php-cli nodejs golang-go cargo python3-venv
+  # the code runner's SSH tests run each sample on the harness host: ruby, ts-node (with tsc) and a JDK
+  ruby ts-node default-jdk-headless
   # the code generators' tests parse what they write: SQLAlchemy builds the model, tsc checks TypeScript
   python3-sqlalchemy node-typescript
   # the remote desktop tests: TigerVNC's Xvnc and vncpasswd, x11vnc at RFB 3.3 and 3.7, and the

@@ -50,6 +50,7 @@ MaxSessions 50
 MaxStartups 50:30:100
 Subsystem sftp internal-sftp
 LogLevel VERBOSE
+SetEnv npm_config_offline=true
 CFG
   # Starts one config and exports its login by the harness key: serve NAME CONFIG PORT
   serve() {
@@ -99,8 +100,9 @@ PM2
   : > "$fake/pm2.calls"
   chmod 666 "$fake/pm2.calls"
   fport=$(free_port "$STATE")
-  sed -e "s/^Port .*/Port $fport/" -e "s|^PidFile .*|PidFile $dir/fakebin.pid|" "$dir/sshd_config" > "$dir/sshd_fakebin_config"
-  echo "SetEnv PATH=$fake:/usr/local/bin:/usr/bin:/bin" >> "$dir/sshd_fakebin_config"
+  # sshd takes the first SetEnv only: this server's line holds both of its variables.
+  sed -e "s/^Port .*/Port $fport/" -e "s|^PidFile .*|PidFile $dir/fakebin.pid|" -e "/^SetEnv /d" "$dir/sshd_config" > "$dir/sshd_fakebin_config"
+  echo "SetEnv PATH=$fake:/usr/local/bin:/usr/bin:/bin npm_config_offline=true" >> "$dir/sshd_fakebin_config"
   serve SSHD_FAKEBIN sshd_fakebin_config "$fport"
   echo "[servers] sshd (stand-in programs from $fake first on PATH) on 127.0.0.1:$fport"
   ;;

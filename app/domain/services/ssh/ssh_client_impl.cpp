@@ -265,7 +265,7 @@ void SshClientImpl::doConnect(const SshConnectParams &params) {
     auto loadKeys = [&] {
         try {
             keys += params.keyDecoding == SshKeyDecoding::pemTextOnly
-                        ? SshKeyResolver::decodePemText(params.privateKey)
+                        ? SshKeyResolver::decodePemText(params.privateKey, params.keyPassphrase)
                         : SshKeyResolver::resolveForSsh(params.privateKey, params.keyPassphrase);
         } catch (const AppException &e) {
             throw SshException(Stage::KeyResolution, e.message());

@@ -25,7 +25,7 @@ enum class SshKeyLoading {
 // How privateKey is read.
 enum class SshKeyDecoding {
     resolve,      // SshKeyResolver::resolveForSsh: a key file path or pasted text, with keyPassphrase
-    pemTextOnly,  // SshKeyResolver::decodePemText: the text as it is, without a passphrase
+    pemTextOnly,  // SshKeyResolver::decodePemText: the text as it is, with keyPassphrase when not empty
 };
 
 struct SshConnectParams {

@@ -206,11 +206,11 @@ QList<SshKeyPair> SshKeyResolver::resolveForSsh(const std::optional<QString> &pr
     return pairs;
 }
 
-QList<SshKeyPair> SshKeyResolver::decodePemText(const QString &text) {
+QList<SshKeyPair> SshKeyResolver::decodePemText(const QString &text, const QString &passphrase) {
     if (text.isEmpty()) return {};
     QList<SshKeyPair> pairs;
     for (const QString &block : pemBlocks(text)) {
-        const ParseOutcome parsed = parseOne(block.toUtf8(), QByteArray(), false);
+        const ParseOutcome parsed = parseOne(block.toUtf8(), passphrase.toUtf8(), !passphrase.isEmpty());
         if (!parsed.key) throw AppException(parsed.error);
         pairs << SshKeyPair(parsed.key);
     }

@@ -55,10 +55,10 @@ public:
     //   "Format key tidak valid: " + the parser's text
     static QList<SshKeyPair> resolveForSsh(const std::optional<QString> &privateKey, const std::optional<QString> &passphrase);
 
-    // The key pairs of pasted PEM or OpenSSH text taken as it is: no file is read, no
-    // passphrase is used and the text is not tidied; empty text gives an empty list. Fails with
-    // AppException carrying the parser's own text (so a path or an encrypted key fails).
-    static QList<SshKeyPair> decodePemText(const QString &text);
+    // The key pairs of pasted PEM or OpenSSH text taken as it is: no file is read and the text
+    // is not tidied; an encrypted key opens only with a non-empty passphrase. Empty text gives an
+    // empty list. Fails with AppException carrying the parser's own text (so a path fails).
+    static QList<SshKeyPair> decodePemText(const QString &text, const QString &passphrase = {});
 
     // Whether key text is encrypted (PEM "ENCRYPTED" headers, an OpenSSH key with a cipher).
     static bool isEncryptedKey(const QString &keyText);
