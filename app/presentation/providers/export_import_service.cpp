@@ -245,7 +245,7 @@ QFuture<void> ExportImportService::exportAll(const BackupStores &stores, const Q
     steps.push_back([run] {
         auto storage = std::make_shared<NotesStorageService>();
         auto promise = async::startedPromise<void>();
-        const QFuture<Json> assets = storage->exportAssets(run->notes);
+        QFuture<Json> assets = storage->exportAssets(run->notes);
         async::ended(assets).then(QCoreApplication::instance(), [run, assets, promise, storage]() mutable {
             try {
                 run->values["noteAssets"] = assets.takeResult(); // moved: the images are the bulk

@@ -30,6 +30,11 @@ QString codeRunCommand(const SupportedLanguage &language, const QString &digits)
     command.replace(QStringLiteral("{FILE}"), file);
     command.replace(QStringLiteral("/tmp"), folder);
     command.replace(QStringLiteral("{RND}"), digits);
+    // A template's own clean-up ("…; rm -f out") would report rm's status, so a failed compile
+    // or a failing program would read as exit 0: keep the status of what ran before it.
+    const QString cleanup = QStringLiteral("; rm -f ");
+    if (const qsizetype at = command.lastIndexOf(cleanup); at >= 0)
+        command = command.left(at) + QStringLiteral("; WF_RUN_STATUS=$?") + command.mid(at) + QStringLiteral("; exit $WF_RUN_STATUS");
     return command;
 }
 

@@ -152,10 +152,10 @@ TEST(CodeRunnerScript, BuildsAPrivateFolderScript) {
     // The two languages not installed here: their commands as text.
     EXPECT_EQ(codeRunCommand(SupportedLanguages::select("kotlin"), "000042"),
               "kotlinc \"$WF_RUN_DIR/main.kt\" -include-runtime -d \"$WF_RUN_DIR\"/kotlin_out_000042.jar 2>/dev/null && "
-              "java -jar \"$WF_RUN_DIR\"/kotlin_out_000042.jar; rm -f \"$WF_RUN_DIR\"/kotlin_out_000042.jar");
+              "java -jar \"$WF_RUN_DIR\"/kotlin_out_000042.jar; WF_RUN_STATUS=$?; rm -f \"$WF_RUN_DIR\"/kotlin_out_000042.jar; exit $WF_RUN_STATUS");
     EXPECT_EQ(codeRunCommand(SupportedLanguages::select("dart"), "000042"), "dart run \"$WF_RUN_DIR/main.dart\"");
     EXPECT_EQ(codeRunCommand(SupportedLanguages::select("java"), "1"),
-              "cd \"$WF_RUN_DIR\" && javac \"$WF_RUN_DIR/Main.java\" && java -cp \"$WF_RUN_DIR\" Main; rm -f \"$WF_RUN_DIR\"/Main.class");
+              "cd \"$WF_RUN_DIR\" && javac \"$WF_RUN_DIR/Main.java\" && java -cp \"$WF_RUN_DIR\" Main; WF_RUN_STATUS=$?; rm -f \"$WF_RUN_DIR\"/Main.class; exit $WF_RUN_STATUS");
 }
 
 TEST(CodeRunnerScript, Utf8StreamGivesOneVerdictWhateverTheSplit) {

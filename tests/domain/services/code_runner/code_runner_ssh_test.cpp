@@ -112,8 +112,9 @@ TEST_F(CodeRunnerSshTest, PrivateFolderIsRemovedAndPlantedNamesUntouched) {
         QString code;
         int exit;
     } cases[] = {{"python", "import os\nprint(os.getcwd())\nprint(__file__)", 0},
-                 // The template ends in "; rm -f": a compile failure reports rm's status.
-                 {"c", "int main(void) { return oops; }", 0},
+                 // The template's "; rm -f" clean-up keeps the compiler's and the program's status.
+                 {"c", "int main(void) { return oops; }", 1},
+                 {"c", "int main(void) { return 4; }", 4},
                  {"bash", "echo $0; exit 3", 3}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lang);
