@@ -75,7 +75,8 @@ void showInTray(const QString &title, const QString &body, std::function<void()>
 }
 
 bool noNotificationService(const QDBusError &error) {
-    return error.type() == QDBusError::ServiceUnknown || error.type() == QDBusError::NoServer || error.type() == QDBusError::Disconnected;
+    return error.type() == QDBusError::ServiceUnknown || error.type() == QDBusError::NoServer || error.type() == QDBusError::Disconnected ||
+           error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
 }
 
 } // namespace

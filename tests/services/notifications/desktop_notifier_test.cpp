@@ -122,9 +122,12 @@ TEST_F(ClickableNotifierTest, WithoutANotificationServiceTheTrayShowsItAndKeepsT
     DesktopNotifier(bus.connect()).notifyClickable("x", "💬 Carol", "hey", [&] { ++clicks; });
     DesktopNotifier(QDBusConnection(QStringLiteral("no-such-connection"))).notifyClickable("y", "t2", "b2", {});
     ASSERT_TRUE(testbus::spinUntil([&] { return fallen.size() == 2; }));
-    EXPECT_EQ(fallen[0].title, "💬 Carol");
-    EXPECT_EQ(fallen[0].body, "hey");
-    fallen[0].clicked();
+    // No bus falls back at once, no service after the bus's answer: find Carol's by title.
+    const auto carol = std::find_if(fallen.begin(), fallen.end(), [](const Fallen &f) { return f.title == "💬 Carol"; });
+    ASSERT_NE(carol, fallen.end());
+    EXPECT_EQ(carol->body, "hey");
+    ASSERT_TRUE(carol->clicked);
+    carol->clicked();
     EXPECT_EQ(clicks, 1);
 }
 
@@ -213,9 +216,11 @@ TEST_F(ClickableNotifierTest, DunstShowsTheNotificationAndGivesItsClickBack) {
     EXPECT_EQ(newest.value("summary").toString(), "🎮 Bob");
     EXPECT_EQ(newest.value("body").toString(), "second");
     // The first one's body went out escaped: dunst reads markup, so it shows the tags as text.
-    const QString all = dunst.ctl({"history"});
-    EXPECT_TRUE(all.contains("&lt;b&gt;there&lt;/b&gt; &amp; you") || all.contains("hi <b>there</b> & you")) << all.toStdString();
-    EXPECT_FALSE(all.contains("hi there & you")) << all.toStdString();
+    // The first one's body went out escaped, since dunst reads markup: its tags stay text.
+    const QJsonObject history = QJsonDocument::fromJson(dunst.ctl({"history"}).toUtf8()).object();
+    const QJsonObject first = history.value("data").toArray().at(0).toArray().at(1).toObject();
+    EXPECT_EQ(first.value("summary").toObject().value("data").toString(), "✈️ Alice");
+    EXPECT_EQ(first.value("body").toObject().value("data").toString(), "hi &lt;b&gt;there&lt;/b&gt; &amp; you");
 }
 
 } // namespace desktop_notifier_click_test

@@ -310,7 +310,7 @@ void BrowserScreen::onStarted(BrowsingView *view) {
     const int i = indexOf(view);
     if (i < 0) return;
     BrowserTab &tab = m_tabs[i];
-    const QString url = view->url().toString();
+    const QString url = view->url().toString(QUrl::FullyEncoded);
     if (!url.isEmpty()) tab.url = url;
     tab.isLoading = true;
     tab.progress = 0;
@@ -329,7 +329,7 @@ void BrowserScreen::onFinished(BrowsingView *view, bool ok) {
         return;
     }
     // The engine names a page without a title by its address, so the page itself is asked.
-    const QString url = view->url().toString();
+    const QString url = view->url().toString(QUrl::FullyEncoded);
     auto apply = [this, view, url](const QString &title) {
         const int at = indexOf(view);
         if (at < 0) return;
