@@ -181,4 +181,32 @@ TEST_F(BrowserScreenTest, TheNewTabHintNamesTheKeyThatOpensATab) {
     EXPECT_EQ(s->tabs().size(), 2);
 }
 
+// Tabs, both panels and a loading page, light and dark (by hand: WF_SCREENSHOT=/tmp/x.png).
+TEST_F(BrowserScreenTest, AsShown) {
+    if (!qEnvironmentVariableIsSet("WF_SCREENSHOT")) GTEST_SKIP() << "WF_SCREENSHOT not set";
+    const QString path = qEnvironmentVariable("WF_SCREENSHOT");
+    for (const bool dark : {false, true}) {
+        AppTheme::apply(dark);
+        auto s = make();
+        s->openNewTab(server.baseUrl() + "/docs");
+        s->openNewTab(server.baseUrl() + "/a-page-with-a-rather-long-name-for-its-title");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return idle(*s, 0) && idle(*s, 1) && idle(*s, 2); }, kPageMs));
+        s->switchTab(1);
+        s->toggleBookmark();
+        s->setSidePanel(SidePanel::bookmarks);
+        QTest::qWait(300);
+        s->grab().save(QString(path).replace(".png", QString("-bookmarks-%1.png").arg(dark ? "dark" : "light")));
+        s->setSidePanel(SidePanel::history);
+        s->navigate(server.baseUrl() + "/slow");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s->tabs()[1].isLoading; }, kPageMs));
+        QTest::qWait(200);
+        s->grab().save(QString(path).replace(".png", QString("-history-loading-%1.png").arg(dark ? "dark" : "light")));
+        s->resize(760, 600);
+        QTest::qWait(200);
+        s->grab().save(QString(path).replace(".png", QString("-narrow-%1.png").arg(dark ? "dark" : "light")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !s->tabs()[1].isLoading; }, kPageMs));
+    }
+    AppTheme::apply(false);
+}
+
 } // namespace browser_screen_test

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/l10n/app_strings.h"
+#include "core/theme/app_theme.h"
 #include "presentation/widgets/web_view/web_view.h"
 #include "support/await.h"
 #include "support/loopback_http_server.h"
@@ -233,6 +234,41 @@ TEST_F(MessengerHubTest, ServicesNotYetVisitedShowTheirPlaceholder) {
     EXPECT_EQ(s->controller("discord"), nullptr);
     s->switchTab(2);
     EXPECT_NE(s->controller("discord"), nullptr);
+}
+
+// The placeholder, the overlay, a loaded page and badges, light and dark (by hand:
+// WF_SCREENSHOT=/tmp/x.png).
+TEST_F(MessengerHubTest, AsShown) {
+    if (!qEnvironmentVariableIsSet("WF_SCREENSHOT")) GTEST_SKIP() << "WF_SCREENSHOT not set";
+    const QString path = qEnvironmentVariable("WF_SCREENSHOT");
+    auto save = [&](QWidget &w, const char *what, bool dark) {
+        QTest::qWait(300);
+        w.grab().save(QString(path).replace(".png", QString("-%1-%2.png").arg(what, dark ? "dark" : "light")));
+    };
+    for (const bool dark : {false, true}) {
+        AppTheme::apply(dark);
+        auto s = make();
+        s->switchTab(2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ready(*s, "discord"); }, kPageMs));
+        s->switchTab(1);
+        save(*s, "placeholder-or-loading", dark);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ready(*s, "whatsapp"); }, kPageMs));
+        Q_EMIT s->controller("whatsapp")->loadStarted();
+        Q_EMIT s->controller("whatsapp")->loadProgress(3);
+        save(*s, "overlay", dark);
+        Q_EMIT s->controller("whatsapp")->loadProgress(100);
+        Q_EMIT s->controller("whatsapp")->loadFinished(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ready(*s, "whatsapp"); }, kPageMs));
+        s->switchTab(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ready(*s, "telegram"); }, kPageMs));
+        for (int i = 0; i < 12; ++i) s->handleWebNotif(1, R"({"title":"A","body":"b"})");
+        for (int i = 0; i < 3; ++i) s->handleWebNotif(2, R"({"title":"A","body":"b"})");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s->totalUnread() == 15; }, 5000));
+        save(*s, "badges", dark);
+        s->resize(700, 600);
+        save(*s, "narrow", dark);
+    }
+    AppTheme::apply(false);
 }
 
 } // namespace messenger_hub_screen_test
