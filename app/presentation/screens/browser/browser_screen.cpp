@@ -236,7 +236,11 @@ void BrowserScreen::buildToolbar(QVBoxLayout *column) {
     m_urlField = new QLineEdit(m_pill);
     m_urlField->setObjectName(QStringLiteral("browserUrlField"));
     m_urlField->setFrame(false);
-    m_urlField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(AppTheme::css(c.onSurface)));
+    // The pill draws the frame; the field's own (the application's style) would clip the text.
+    m_urlField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; margin: 0; min-height: 0;"
+                                             " color: %1; }")
+                                  .arg(AppTheme::css(c.onSurface)));
+    m_urlField->setFixedHeight(26);
     m_urlField->setFont(Kit::bodyFont(Kit::pt(10)));
     m_urlField->installEventFilter(new BrowserFieldWatcher(m_pill, m_urlField));
     connect(m_urlField, &QLineEdit::returnPressed, this, [this] { navigate(m_urlField->text()); });
@@ -298,6 +302,16 @@ void BrowserScreen::connectTab(BrowsingView *view) {
         if (i == activeIndex()) m_progress->setValue(m_tabs[i].progress);
     });
     connect(view, &WebView::loadFinished, this, [this, view](bool ok) { onFinished(view, ok); });
+    // The engine names the new address after the load has started; it counts as that start's.
+    connect(view, &BrowsingView::urlChanged, this, [this, view](const QUrl &address) {
+        const int i = indexOf(view);
+        const QString url = address.toString(QUrl::FullyEncoded);
+        if (i < 0 || !m_tabs[i].isLoading || url.isEmpty() || url == m_tabs[i].url) return;
+        m_tabs[i].url = url;
+        if (i == activeIndex()) m_urlField->setText(url);
+        BrowserRules::recordHistory(m_history, url);
+        refresh();
+    });
 }
 
 int BrowserScreen::indexOf(const BrowsingView *view) const {

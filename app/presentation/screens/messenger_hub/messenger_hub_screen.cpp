@@ -429,7 +429,7 @@ void MessengerHubScreen::refresh() {
         if (n > 0) {
             auto *badge = Kit::label(n >= 10 ? QStringLiteral("9+") : QString::number(n), Qt::white, Kit::pt(8), QFont::Bold, chip);
             badge->setObjectName(QStringLiteral("msghubBadge"));
-            badge->setStyleSheet(QStringLiteral("QLabel { background: #E53935; border-radius: 8px; padding: 0 5px; }"));
+            badge->setStyleSheet(QStringLiteral("QLabel { background: #E53935; color: white; border-radius: 8px; padding: 0 5px; }"));
             badge->setMinimumHeight(16);
             r->addWidget(badge);
         }
