@@ -323,9 +323,9 @@ int BrowserScreen::indexOf(const BrowsingView *view) const {
 void BrowserScreen::onStarted(BrowsingView *view) {
     const int i = indexOf(view);
     if (i < 0) return;
+    // The engine still names the previous page here; the address asked for is the tab's already,
+    // and one the page itself goes to arrives through urlChanged.
     BrowserTab &tab = m_tabs[i];
-    const QString url = view->url().toString(QUrl::FullyEncoded);
-    if (!url.isEmpty()) tab.url = url;
     tab.isLoading = true;
     tab.progress = 0;
     if (i == activeIndex()) m_urlField->setText(tab.url);
@@ -364,7 +364,11 @@ void BrowserScreen::onFinished(BrowsingView *view, bool ok) {
 void BrowserScreen::navigate(const QString &input) {
     const QString url = normalizeUrl(input);
     m_urlField->setText(url);
-    if (const BrowserTab *t = activeTab()) t->controller->loadUrl(QUrl(url));
+    if (!m_tabs.isEmpty()) {
+        BrowserTab &tab = m_tabs[activeIndex()];
+        tab.url = url;
+        tab.controller->loadUrl(QUrl(url));
+    }
     m_urlField->clearFocus();
     refresh();
 }

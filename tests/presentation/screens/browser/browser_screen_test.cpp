@@ -77,7 +77,10 @@ TEST_F(BrowserScreenTest, APageLoadsIntoItsTabWithTheChromeUserAgent) {
 
     // A page without a title is named by its address; a search goes to the endpoint.
     s->navigate(server.baseUrl() + "/notitle");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(*s) && s->tabs()[0].url.endsWith("/notitle"); }, kPageMs));
+    EXPECT_EQ(s->tabs()[0].url, server.baseUrl() + "/notitle"); // the address asked for, at once
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s->tabs()[0].isLoading; }, kPageMs));
+    EXPECT_EQ(s->addressText(), server.baseUrl() + "/notitle");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(*s); }, kPageMs));
     EXPECT_EQ(s->tabs()[0].title, server.baseUrl() + "/notitle");
     s->navigate("two words");
     ASSERT_TRUE(QTest::qWaitFor([&] { return idle(*s) && s->tabs()[0].title == "Search"; }, kPageMs));
@@ -94,6 +97,7 @@ TEST_F(BrowserScreenTest, WhileLoadingTheReloadButtonIsStopAndAFailedLoadEndsLoa
     s->navigate(server.baseUrl() + "/slow");
     ASSERT_TRUE(QTest::qWaitFor([&] { return s->tabs()[0].isLoading; }, kPageMs));
     EXPECT_EQ(reload->toolTip(), "Stop");
+    EXPECT_EQ(s->addressText(), server.baseUrl() + "/slow");
     EXPECT_TRUE(s->findChild<QWidget *>("browserProgress")->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !s->tabs()[0].isLoading && s->tabs()[0].title == "Slow"; }, kPageMs));
     EXPECT_EQ(reload->toolTip(), "Reload");
