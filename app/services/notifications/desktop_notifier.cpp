@@ -6,13 +6,13 @@
 #include <QDBusPendingReply>
 #include <QHash>
 #include <QIcon>
+#include <QMutex>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVariantMap>
 
 #include "domain/services/messenger_hub/web_notification.h"
-#include "services/notifications/messenger_notifier.h"
 
 namespace {
 
@@ -87,9 +87,24 @@ void DesktopNotifier::setFallbackForTesting(Fallback fallback) { notifierFallbac
 
 void DesktopNotifier::forgetCapabilities() { notifierCapabilities().clear(); }
 
+namespace {
+QMutex g_notifierAppNameMutex;
+QString g_notifierAppName;
+} // namespace
+
+void DesktopNotifier::setAppName(const QString &name) {
+    QMutexLocker lock(&g_notifierAppNameMutex);
+    g_notifierAppName = name;
+}
+
+QString DesktopNotifier::appName() {
+    QMutexLocker lock(&g_notifierAppNameMutex);
+    return g_notifierAppName;
+}
+
 QDBusMessage DesktopNotifier::notifyCall(const QString &id, const QString &title, const QString &body, const QStringList &actions) const {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
-    QString app = messengerNotifierAppName();
+    QString app = appName();
     if (app.isEmpty()) app = QStringLiteral("Wrenfold");
     QVariantMap hints;
     hints.insert(kIdHint, id);

@@ -2,7 +2,7 @@
 // Desktop notifications over the session bus (org.freedesktop.Notifications "Notify"). A
 // notification is sent without waiting for the answer; no bus or no notification service
 // means it is dropped quietly. The caller's identifier travels in the hint "x-wrenfold-id".
-// Sits beside the messenger notifier, whose application name it uses.
+// The application name is the one start-up's messenger notifier sets.
 //
 // A clickable notification (notifyClickable) carries the "default" action: the server's
 // ActionInvoked for it calls the caller's `clicked`. When the server announces "body-markup"
@@ -28,6 +28,9 @@ public:
     // How a notification is shown when no service answers: the tray icon's message by default.
     using Fallback = std::function<void(const QString &title, const QString &body, std::function<void()> clicked)>;
     static void setFallbackForTesting(Fallback fallback); // empty: the tray icon again
+    // The name notifications are sent under (empty: "Wrenfold").
+    static void setAppName(const QString &name);
+    static QString appName();
     // Forgets the servers' capabilities read so far (tests start servers anew).
     static void forgetCapabilities();
 
