@@ -106,7 +106,7 @@ public:
         setObjectName(QStringLiteral("msghubOverlay"));
         auto *col = new QVBoxLayout(this);
         col->addStretch(1);
-        m_emoji = Kit::label(QString(), QColor(), Kit::pt(56), QFont::Normal, this);
+        m_emoji = Kit::label(QString(), AppTheme::colors().onSurface, Kit::pt(56), QFont::Normal, this);
         m_name = Kit::label(QString(), QColor(), Kit::pt(22), QFont::Bold, this);
         m_connecting = Kit::label(QString(), AppTheme::colors().onSurfaceVariant, Kit::pt(11), QFont::Normal, this);
         m_connecting->setObjectName(QStringLiteral("msghubConnecting"));
@@ -153,7 +153,8 @@ QWidget *hubPlaceholder(const MessengerPlatform &p) {
     w->setPalette(pal);
     auto *col = new QVBoxLayout(w);
     col->addStretch(1);
-    auto *emoji = Kit::label(p.emoji, QColor(), Kit::pt(48), QFont::Normal, w);
+    // Without a colour emoji font the glyph takes the text colour: one that reads on this background.
+    auto *emoji = Kit::label(p.emoji, AppTheme::colors().onSurface, Kit::pt(48), QFont::Normal, w);
     emoji->setAlignment(Qt::AlignCenter);
     col->addWidget(emoji);
     auto *text = Kit::label(tr_("msghub_loading") + QLatin1Char(' ') + p.name + QStringLiteral("..."), AppTheme::colors().onSurfaceVariant,

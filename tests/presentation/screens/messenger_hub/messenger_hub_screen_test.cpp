@@ -247,11 +247,16 @@ TEST_F(MessengerHubTest, AsShown) {
     };
     for (const bool dark : {false, true}) {
         AppTheme::apply(dark);
+        {
+            // Before the first frame no service has its view yet.
+            MessengerHubScreen first(options);
+            first.resize(1280, 860);
+            first.grab().save(QString(path).replace(".png", QString("-placeholder-%1.png").arg(dark ? "dark" : "light")));
+        }
         auto s = make();
         s->switchTab(2);
         ASSERT_TRUE(QTest::qWaitFor([&] { return ready(*s, "discord"); }, kPageMs));
         s->switchTab(1);
-        save(*s, "placeholder-or-loading", dark);
         ASSERT_TRUE(QTest::qWaitFor([&] { return ready(*s, "whatsapp"); }, kPageMs));
         Q_EMIT s->controller("whatsapp")->loadStarted();
         Q_EMIT s->controller("whatsapp")->loadProgress(3);
