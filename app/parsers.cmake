@@ -408,6 +408,8 @@ set(WF_PARSER_FILES
   domain/services/webhook_inspector/webhook_http_reader.h
   domain/services/webhook_inspector/webhook_capture.cpp
   domain/services/webhook_inspector/webhook_capture.h
+  domain/services/messenger_hub/web_notification.cpp
+  domain/services/messenger_hub/web_notification.h
   domain/services/network_tools/net_tool_rules.cpp
   domain/services/network_tools/net_tool_rules.h
   domain/services/mail/imap_response.cpp

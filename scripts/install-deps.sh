@@ -11,7 +11,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-private-dev qt6-websockets-dev qt6-charts-dev qt6-svg-dev
   qt6-httpserver-dev qtkeychain-qt6-dev libqt6opengl6-dev libgl-dev
   # the web view's library (loaded on first use, never linked by the application)
-  qt6-webengine-dev
+  qt6-webengine-dev qt6-webchannel-dev
   # libraries
   libssl-dev libssh-dev libpq-dev libmariadb-dev libsqlite3-dev libmongoc-dev libbson-dev
   libhiredis-dev libcurl4-openssl-dev libvterm-dev nlohmann-json3-dev libzip-dev

@@ -1,5 +1,7 @@
 #include "web_engine_backend.h"
 
+#include "browsing_view.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -63,6 +65,10 @@ WebEngineBackend::WebEngineBackend() {
 
 WebView *WebEngineBackend::createView(const WebViewOptions &options, QWidget *parent) {
     return new EngineWebView(options, parent);
+}
+
+BrowsingView *WebEngineBackend::createBrowsingView(const BrowsingOptions &options, QWidget *parent) {
+    return new EngineBrowsingView(options, parent);
 }
 
 void ConfinedInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info) {

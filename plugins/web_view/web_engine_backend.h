@@ -16,13 +16,14 @@ class QWebEngineView;
 
 class WebEngineBackend : public QObject, public WebViewBackend {
     Q_OBJECT
-    Q_PLUGIN_METADATA(IID "org.wrenfold.WebViewBackend/2")
+    Q_PLUGIN_METADATA(IID "org.wrenfold.WebViewBackend/4")
     Q_INTERFACES(WebViewBackend)
 public:
     // Runs once, before the engine starts: the shared OpenGL context, the root-only sandbox
     // switch and the local scheme.
     WebEngineBackend();
     WebView *createView(const WebViewOptions &options, QWidget *parent) override;
+    BrowsingView *createBrowsingView(const BrowsingOptions &options, QWidget *parent) override;
 };
 
 // Lets through data:, blob: and about: and, for a view with readable files, the local scheme.

@@ -1,14 +1,13 @@
 #include "services/notifications/messenger_notifier.h"
 
 #include "core/utils/async.h"
-
-namespace {
-QString g_appName;
-}
+#include "services/notifications/desktop_notifier.h"
 
 QFuture<void> initMessengerNotifier(const QString &appName) {
-    g_appName = appName;
+    DesktopNotifier::setAppName(appName);
+    // Capabilities are read afresh for the servers of this run.
+    DesktopNotifier::forgetCapabilities();
     return async::ready();
 }
 
-QString messengerNotifierAppName() { return g_appName; }
+QString messengerNotifierAppName() { return DesktopNotifier::appName(); }

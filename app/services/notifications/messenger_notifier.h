@@ -1,6 +1,6 @@
 #pragma once
-// Desktop notifications. Minimal until the e-mail and messenger subsystem lands: it only
-// records the application name notifications are sent under.
+// The messenger hub's desktop notifications: start-up sets the application name once, before
+// any notification is shown; DesktopNotifier sends under it.
 #include <QFuture>
 #include <QString>
 

@@ -13,27 +13,50 @@
 #include <QThread>
 #include <QUuid>
 #include <QVariantMap>
+#include <functional>
+#include <optional>
 
 namespace testbus {
 
 struct Notification {
     QString appName, summary, body;
     QVariantMap hints;
+    QStringList actions;
 };
 
+// Answers Notify with the notification's number (1, 2, ...), GetCapabilities with
+// `capabilities` when set (otherwise the call is unknown, as on a bare server), and can give a
+// click back as the ActionInvoked signal.
 class NotificationService : public QDBusVirtualObject {
 public:
     QList<Notification> received;
+    std::optional<QStringList> capabilities;
     QString introspect(const QString &) const override { return {}; }
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override {
+        m_connection = connection;
+        if (message.member() == QLatin1String("GetCapabilities") && capabilities) {
+            connection.send(message.createReply(QVariant::fromValue(*capabilities)));
+            return true;
+        }
         if (message.member() != QLatin1String("Notify")) return false;
         const QList<QVariant> a = message.arguments();
         if (a.size() == 8) {
-            received.append({a[0].toString(), a[3].toString(), a[4].toString(), qdbus_cast<QVariantMap>(a[6])});
+            received.append({a[0].toString(), a[3].toString(), a[4].toString(), qdbus_cast<QVariantMap>(a[6]), a[5].toStringList()});
         }
         connection.send(message.createReply(QVariant::fromValue(uint(received.size()))));
         return true;
     }
+    // The server's signal that notification `id`'s action was invoked.
+    bool invoke(uint id, const QString &action = QStringLiteral("default")) {
+        if (!m_connection) return false;
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("org.freedesktop.Notifications"),
+                                                         QStringLiteral("ActionInvoked"));
+        signal << id << action;
+        return m_connection->send(signal);
+    }
+
+private:
+    std::optional<QDBusConnection> m_connection;
 };
 
 class PrivateSessionBus {

@@ -42,10 +42,10 @@ WebViewBackend *loadBackend(QString *error) {
 }
 
 // Shown in place of the page when the library cannot be loaded.
-class UnavailableWebView : public WebView {
+template <typename Base> class UnavailableView : public Base {
 public:
-    UnavailableWebView(const QString &reason, QWidget *parent) : WebView(parent) {
-        setObjectName(QStringLiteral("webViewUnavailable"));
+    UnavailableView(const QString &reason, QWidget *parent) : Base(parent) {
+        this->setObjectName(QStringLiteral("webViewUnavailable"));
         const auto &c = AppTheme::colors();
         auto *col = new QVBoxLayout(this);
         col->setContentsMargins(24, 24, 24, 24);
@@ -70,11 +70,27 @@ public:
     bool isAvailable() const override { return false; }
 
 private:
+protected:
     // A caller connects to loadFinished after loadHtml(), so the answer waits for a later turn.
     void finishLater() {
-        QTimer::singleShot(0, this, [this] { Q_EMIT loadFinished(false); });
+        QTimer::singleShot(0, this, [this] { Q_EMIT this->loadFinished(false); });
     }
+
+private:
     QLabel *m_message;
+};
+
+using UnavailableWebView = UnavailableView<WebView>;
+
+class UnavailableBrowsingView : public UnavailableView<BrowsingView> {
+public:
+    using UnavailableView<BrowsingView>::UnavailableView;
+    void back() override {}
+    void forward() override {}
+    void stop() override {}
+    bool canGoBack() const override { return false; }
+    bool canGoForward() const override { return false; }
+    QString title() const override { return {}; }
 };
 
 } // namespace
@@ -88,6 +104,15 @@ WebView *create(const WebViewOptions &options, QWidget *parent) {
         error = QStringLiteral("mesin web tidak dapat dijalankan");
     }
     return new UnavailableWebView(error, parent);
+}
+
+BrowsingView *createBrowsing(const BrowsingOptions &options, QWidget *parent) {
+    QString error;
+    if (WebViewBackend *b = loadBackend(&error)) {
+        if (BrowsingView *view = b->createBrowsingView(options, parent)) return view;
+        error = QStringLiteral("mesin web tidak dapat dijalankan");
+    }
+    return new UnavailableBrowsingView(error, parent);
 }
 
 QUrl localUrl(const QString &absolutePath) {

@@ -16,6 +16,11 @@
 // http and https (and their web sockets) load and may be navigated between, every other scheme
 // (file:, custom ones) is refused, also for a link or script of the page; the rest stays as
 // above.
+// A browsing view (WebViews::createBrowsing: the browser's tabs, the messenger hub's services)
+// is not confined that way: it shows http and https pages of any address and follows their own
+// navigations, and keeps cookies and storage in a persistent profile named by the caller. It may
+// carry a script injected into the main frame at document creation and one bridge object whose
+// postMessage(text) arrives as bridgeMessage() with the page's address at that moment.
 // The engine's own sandbox stays on; the library switches it off only when the process runs
 // as root, where Chromium refuses to start with it.
 //
@@ -68,19 +73,54 @@ Q_SIGNALS:
     void loadFinished(bool ok);
 };
 
+struct BrowsingOptions {
+    // The persistent profile: views that name the same profile share its cookies and storage.
+    // It is stored in `storageRoot` (empty: the application-support folder) under "web_profiles".
+    QString profileName;
+    QString storageRoot;
+    QString userAgent; // empty: the engine's own
+    // Run in the main frame only, in the page's world, before the page's own scripts.
+    QString documentScript;
+    // The name of the page-global bridge object's channel name (QWebChannel); empty: no bridge.
+    // The page reaches it through qwebchannel.js, which the library puts before documentScript.
+    QString bridgeName;
+};
+
+class BrowsingView : public WebView {
+    Q_OBJECT
+public:
+    using WebView::WebView;
+    virtual void back() = 0;
+    virtual void forward() = 0;
+    virtual void stop() = 0;
+    virtual bool canGoBack() const = 0;
+    virtual bool canGoForward() const = 0;
+    // The page's own title (the engine gives the address for a page without one).
+    virtual QString title() const = 0;
+
+Q_SIGNALS:
+    void loadProgress(int percent);
+    void urlChanged(const QUrl &url);
+    // The page called the bridge's postMessage(text); `pageUrl` is the main frame's address then.
+    void bridgeMessage(const QString &text, const QUrl &pageUrl);
+};
+
 // What the library exports; only WebViews uses it.
 class WebViewBackend {
 public:
     virtual ~WebViewBackend() = default;
     virtual WebView *createView(const WebViewOptions &options, QWidget *parent) = 0;
+    virtual BrowsingView *createBrowsingView(const BrowsingOptions &options, QWidget *parent) = 0;
 };
-#define WF_WEB_VIEW_BACKEND_IID "org.wrenfold.WebViewBackend/3"
+#define WF_WEB_VIEW_BACKEND_IID "org.wrenfold.WebViewBackend/4"
 Q_DECLARE_INTERFACE(WebViewBackend, WF_WEB_VIEW_BACKEND_IID)
 
 namespace WebViews {
 
 // A confined view; the library is loaded now when it is not yet. Never null.
 WebView *create(const WebViewOptions &options = {}, QWidget *parent = nullptr);
+// A browsing view; its stand-in shows why when the library cannot be loaded. Never null.
+BrowsingView *createBrowsing(const BrowsingOptions &options, QWidget *parent = nullptr);
 // The address under which a page reads one of its readable files ("wflocal://files" + path).
 QUrl localUrl(const QString &absolutePath);
 // The file a local address names, empty when it names none (the library's request handler).

@@ -50,6 +50,7 @@ TEST(WebViewLibraryTest, TheEngineIsNeitherLinkedNorLoadedBeforeTheFirstPage) {
         const QString needed = neededLibraries(file);
         EXPECT_TRUE(needed.contains("libQt6Widgets")) << file.toStdString() << "\n" << needed.toStdString();
         EXPECT_FALSE(needed.contains("WebEngine")) << file.toStdString() << "\n" << needed.toStdString();
+        EXPECT_FALSE(needed.contains("WebChannel")) << file.toStdString() << "\n" << needed.toStdString();
     }
     if (WebViews::isLoaded()) GTEST_SKIP() << "an earlier test of this process showed a page";
     EXPECT_FALSE(mappedLibraries().contains("WebEngine"));
@@ -63,6 +64,19 @@ TEST(WebViewLibraryTest, TheEngineIsNeitherLinkedNorLoadedBeforeTheFirstPage) {
     EXPECT_TRUE(second->isAvailable());
     EXPECT_EQ(WebViews::loadAttempts(), attempts); // loaded once
     EXPECT_TRUE(mappedLibraries().contains("/wrenfold_web_view.so"));
+}
+
+TEST(WebViewLibraryTest, ABrowsingViewWithoutTheLibraryIsAStandInThatFailsItsLoads) {
+    WebViews::setLibraryPathForTesting(QStringLiteral("/nonexistent/wrenfold_web_view.so"));
+    std::unique_ptr<BrowsingView> view(WebViews::createBrowsing({}));
+    WebViews::setLibraryPathForTesting(QString());
+    EXPECT_FALSE(view->isAvailable());
+    EXPECT_TRUE(view->findChild<QLabel *>("webViewUnavailableText"));
+    QSignalSpy finished(view.get(), &WebView::loadFinished);
+    view->loadUrl(QUrl("http://127.0.0.1:9/"));
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_FALSE(finished.first().first().toBool());
+    EXPECT_FALSE(view->canGoBack());
 }
 
 TEST(WebViewLibraryTest, ALibraryThatCannotBeLoadedShowsWhyInPlaceOfThePage) {
