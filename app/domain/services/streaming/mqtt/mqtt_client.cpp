@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QPromise>
+#include <QThread>
+#include <QCoreApplication>
 #include <mosquitto.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
@@ -28,6 +30,8 @@ QString mqttErrorText(int rc) {
 struct MqttClient::Shared {
     MqttClient *owner = nullptr;
     std::atomic<bool> stop{false};
+    std::atomic<bool> disconnecting{false}; // our own disconnect() is under way
+    std::atomic<bool> loopEnded{false};
     std::atomic<bool> live{false};
     std::atomic<bool> disconnectPosted{false};
     std::atomic<int> connack{-1};
@@ -211,10 +215,11 @@ void MqttClient::run(std::shared_ptr<QPromise<void>> promise) {
         promise->finish();
     });
     while (!shared->stop) {
-        const int rc = mosquitto_loop(shared->mosq, 50, 1);
+        int rc = mosquitto_loop(shared->mosq, 50, 1);
         if (rc != MOSQ_ERR_SUCCESS) {
+            if (shared->disconnecting) rc = 0;
             if (!shared->disconnectPosted.exchange(true)) {
-                const QString reason = mqttErrorText(rc == MOSQ_ERR_ERRNO ? MOSQ_ERR_CONN_LOST : rc);
+                const QString reason = rc == 0 ? QString() : mqttErrorText(rc == MOSQ_ERR_ERRNO ? MOSQ_ERR_CONN_LOST : rc);
                 post([this, rc, reason] {
                     m_connected = false;
                     m_disconnectDelivered = true;
@@ -224,6 +229,7 @@ void MqttClient::run(std::shared_ptr<QPromise<void>> promise) {
             break;
         }
     }
+    shared->loopEnded = true;
 }
 
 void MqttClient::subscribe(const QString &topic) {
@@ -241,7 +247,15 @@ void MqttClient::publish(const QString &topic, const QByteArray &payload) {
 }
 
 void MqttClient::disconnect() {
-    if (m_shared->mosq && m_connected) mosquitto_disconnect(m_shared->mosq);
+    if (m_shared->mosq && m_connected) {
+        m_shared->disconnecting = true;
+        // The loop's thread writes the DISCONNECT and then ends by itself; it is stopped
+        // when that takes longer than a moment.
+        mosquitto_disconnect(m_shared->mosq);
+        QElapsedTimer waited;
+        waited.start();
+        while (!m_shared->loopEnded && waited.elapsed() < 1000) QThread::msleep(2);
+    }
     m_shared->stop = true;
     if (m_thread.joinable()) m_thread.join();
     // The disconnect callback's call, queued by the loop's thread, is delivered now.

@@ -104,6 +104,8 @@ QFuture<void> NatsLink::connect(const QString &host, int port, std::optional<Opt
             if (s == NATS_OK && options->token) s = natsOptions_SetToken(opts, options->token->toUtf8().constData());
         }
         if (s == NATS_OK) s = natsOptions_SetClosedCB(opts, natsLinkOnClosed, shared.get());
+        // Without reconnects a lost connection is over: its disconnect is its end.
+        if (s == NATS_OK) s = natsOptions_SetDisconnectedCB(opts, natsLinkOnClosed, shared.get());
         {
             QMutexLocker lock(&shared->mutex);
             shared->closing = false;
