@@ -41,7 +41,10 @@ double panelSide() {
     panel.show();
     panel.hostCtrl()->setText(g_host);
     panel.portCtrl()->setText(QString::number(g_port));
-    if (!bench_support::idleUntilFinished(panel.connectNow(), 20000) || !panel.isConnected()) return -1;
+    if (!bench_support::idleUntilFinished(panel.connectNow(), 20000) || !panel.isConnected()) {
+        std::fprintf(stderr, "panel: %s\n", qPrintable(panel.log().logs().value(panel.log().logs().size() - 1)));
+        return -1;
+    }
     const QString topic = nextTopic();
     panel.subTopicCtrl()->setText(topic);
     panel.subscribe();
@@ -73,7 +76,10 @@ double panelSide() {
     while (received < g_count && limit.elapsed() < 180000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     pub->waitForFinished(10000);
     panel.disconnectNow();
-    if (received < g_count) return -1;
+    if (received < g_count) {
+        std::fprintf(stderr, "panel: %d of %d messages\n", received, g_count);
+        return -1;
+    }
     g_stalls.push_back(double(worst));
     return double(last) / 1e6;
 }
@@ -98,7 +104,10 @@ double subSide() {
     pub->waitForFinished(10000);
     bench_support::stopPeer(sub);
     const QList<QByteArray> lines = out.trimmed().split('\n');
-    if (lines.size() < g_count) return -1;
+    if (lines.size() < g_count) {
+        std::fprintf(stderr, "mosquitto_sub: %d of %d messages\n", int(lines.size()), g_count);
+        return -1;
+    }
     // %U: seconds since the epoch with nanoseconds.
     const double firstS = lines.first().toDouble(), lastS = lines.last().toDouble();
     return (lastS - firstS) * 1e3;
