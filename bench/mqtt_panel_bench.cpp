@@ -1,7 +1,8 @@
 // 100,000 QoS-1 messages published by `mosquitto_pub -l` to the harness's mosquitto, received
 // by the MQTT panel's subscription into its bounded console (shown offscreen), against
 // `mosquitto_sub -C 100000` on the same topic. Rounds alternate the two sides; each side's
-// figure is the time from its first to its last message. The panel side also reports the
+// figure is the time from its first to its last message, and how many of them arrived (the
+// broker drops some for a client that falls behind). The panel side also reports the
 // longest stall of the event loop (a 10 ms timer's largest gap) while the messages came.
 // Needs WF_TEST_MOSQUITTO_HOST/_PORT (source the harness's env.sh).
 #include <QApplication>
@@ -22,6 +23,7 @@ int g_port = 0;
 QString g_lines;
 bench_support::Alternation g_rounds;
 std::vector<double> g_stalls;
+std::map<std::string, std::vector<int>> g_received;
 int g_topic = 0;
 
 QString nextTopic() { return QStringLiteral("wf/bench/") + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('/') + QString::number(++g_topic); }
@@ -73,13 +75,23 @@ double panelSide() {
     std::unique_ptr<QProcess> pub(startPublisher(topic));
     QElapsedTimer limit;
     limit.start();
-    while (received < g_count && limit.elapsed() < 180000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The broker's queue for a client (1,000 QoS-1 messages by default) may drop some when the
+    // publisher runs ahead; a side ends once the publisher is done and a second passes quietly.
+    QElapsedTimer quiet;
+    quiet.start();
+    int seen = 0;
+    while (received < g_count && limit.elapsed() < 180000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (received != seen) {
+            seen = received;
+            quiet.restart();
+        }
+        if (pub->state() == QProcess::NotRunning && quiet.elapsed() > 1000) break;
+    }
     pub->waitForFinished(10000);
     panel.disconnectNow();
-    if (received < g_count) {
-        std::fprintf(stderr, "panel: %d of %d messages\n", received, g_count);
-        return -1;
-    }
+    g_received["panel"].push_back(received);
+    if (received == 0) return -1;
     g_stalls.push_back(double(worst));
     return double(last) / 1e6;
 }
@@ -96,18 +108,21 @@ double subSide() {
     QByteArray out;
     QElapsedTimer limit;
     limit.start();
+    QElapsedTimer quiet;
+    quiet.start();
     while (sub.state() != QProcess::NotRunning && limit.elapsed() < 180000) {
         sub.waitForReadyRead(50);
-        out += sub.readAllStandardOutput();
+        const QByteArray more = sub.readAllStandardOutput();
+        if (!more.isEmpty()) quiet.restart();
+        out += more;
+        if (pub->state() == QProcess::NotRunning && quiet.elapsed() > 1000) break;
     }
     out += sub.readAllStandardOutput();
     pub->waitForFinished(10000);
     bench_support::stopPeer(sub);
     const QList<QByteArray> lines = out.trimmed().split('\n');
-    if (lines.size() < g_count) {
-        std::fprintf(stderr, "mosquitto_sub: %d of %d messages\n", int(lines.size()), g_count);
-        return -1;
-    }
+    g_received["mosquitto_sub"].push_back(int(lines.size()));
+    if (out.trimmed().isEmpty()) return -1;
     // %U: seconds since the epoch with nanoseconds.
     const double firstS = lines.first().toDouble(), lastS = lines.last().toDouble();
     return (lastS - firstS) * 1e3;
@@ -148,5 +163,10 @@ int main(int argc, char **argv) {
     std::printf("\nmedians (first to last message):\n");
     bench_support::printAlternated(g_rounds, "panel subscription vs mosquitto_sub -C", "panel", "mosquitto_sub");
     std::printf("  longest event-loop stall on the panel side: median %.0f ms\n", bench_support::median(g_stalls));
+    for (const auto &[side, counts] : g_received) {
+        std::printf("  %s received:", side.c_str());
+        for (int c : counts) std::printf(" %d", c);
+        std::printf(" of %d\n", g_count);
+    }
     return 0;
 }
