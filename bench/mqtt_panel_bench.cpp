@@ -115,6 +115,7 @@ double subSide() {
         const QByteArray more = sub.readAllStandardOutput();
         if (!more.isEmpty()) quiet.restart();
         out += more;
+        pub->waitForFinished(0); // no event loop runs here: this is what notices the end
         if (pub->state() == QProcess::NotRunning && quiet.elapsed() > 1000) break;
     }
     out += sub.readAllStandardOutput();
