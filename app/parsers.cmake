@@ -306,6 +306,8 @@ set(WF_PARSER_FILES
   domain/services/streaming/kafka_native/kafka_wire.h
   domain/services/streaming/kafka_rest/kafka_rest_answers.cpp
   domain/services/streaming/kafka_rest/kafka_rest_answers.h
+  domain/services/streaming/redis_streams/redis_stream_replies.cpp
+  domain/services/streaming/redis_streams/redis_stream_replies.h
   domain/services/terminal/terminal_cell.cpp
   domain/services/terminal/terminal_cell.h
   domain/services/terminal/terminal_emulator.cpp

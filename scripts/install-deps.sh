@@ -16,6 +16,8 @@ PACKAGES=(
   libssl-dev libssh-dev libpq-dev libmariadb-dev libsqlite3-dev libmongoc-dev libbson-dev
   libhiredis-dev libcurl4-openssl-dev libvterm-dev nlohmann-json3-dev libzip-dev
   libpcre2-dev
+  # the streaming hub's MQTT, NATS and AMQP clients
+  libmosquitto-dev libnats-dev librabbitmq-dev
   # the QR generator's encoder
   libqrencode-dev
   zlib1g-dev
@@ -35,6 +37,8 @@ PACKAGES=(
   mariadb-server mariadb-client postgresql postgresql-client openssh-server openssh-client
   # the vibe sessions' namespaced host: a network namespace of its own, reached over a Unix socket
   util-linux iproute2 socat
+  # the streaming hub's brokers and their command-line clients
+  mosquitto mosquitto-clients nats-server rabbitmq-server amqp-tools
   vsftpd redis-server sqlite3 openssl ripgrep procps tzdata fonts-noto-color-emoji
   # the command-line HTTP client (the AI service benchmark compares with it; API documentation tests)
   curl

@@ -4,7 +4,7 @@
 set -uo pipefail
 verb="$1"; STATE="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
-SERVERS=(mariadb postgres sshd sshd_netns vsftpd redis httpbin apache-digest apache-git keyring moto xvnc nginx websocket graphql kafka-mock dovecot aiosmtpd)
+SERVERS=(mariadb postgres sshd sshd_netns vsftpd redis httpbin apache-digest apache-git keyring moto xvnc nginx websocket graphql kafka-mock dovecot aiosmtpd mosquitto nats rabbitmq redis-streams)
 
 case "$verb" in
 start)

@@ -22,15 +22,26 @@ RedisClient::~RedisClient() {
 QString RedisClient::timeoutText() { return AppStrings::of(QStringLiteral("redis_timed_out")); }
 
 QFuture<void> RedisClient::open(const QString &host, int port, const QString &password, int dbIndex) {
+    QList<QList<QByteArray>> steps;
+    if (!password.isEmpty()) steps.append({"AUTH", password.toUtf8()});
+    if (dbIndex != 0) steps.append({"SELECT", QByteArray::number(dbIndex)});
+    steps.append({"PING"});
+    return openSteps(host, port, std::move(steps));
+}
+
+QFuture<void> RedisClient::openWithAuth(const QString &host, int port, const QList<QByteArray> &auth) {
+    QList<QList<QByteArray>> steps;
+    if (!auth.isEmpty()) steps.append(QList<QByteArray>{"AUTH"} + auth);
+    steps.append({"PING"});
+    return openSteps(host, port, std::move(steps));
+}
+
+QFuture<void> RedisClient::openSteps(const QString &host, int port, QList<QList<QByteArray>> steps) {
     if (m_link) return async::failed(QStringLiteral("Redis connection already open"));
     m_openPromise = async::startedPromise<void>();
     QFuture<void> result = m_openPromise->future();
     m_greeting = true;
     m_greetDeadline = m_clock.elapsed() + m_limits.connectMs;
-    QList<QList<QByteArray>> steps;
-    if (!password.isEmpty()) steps.append({"AUTH", password.toUtf8()});
-    if (dbIndex != 0) steps.append({"SELECT", QByteArray::number(dbIndex)});
-    steps.append({"PING"});
     RedisLink::Events events;
     events.connected = [this, steps](const QString &failure) {
         if (!failure.isEmpty())
@@ -179,6 +190,11 @@ void RedisClient::expire() {
     const bool closing = m_closePromise != nullptr;
     drop(text);
     if (wasOpen && !closing) emit ended(text);
+}
+
+void RedisClient::closeNow(const QString &reason) {
+    if (m_openPromise) return failOpen(reason);
+    drop(reason);
 }
 
 QFuture<void> RedisClient::close() {

@@ -46,8 +46,13 @@ public:
     ~RedisClient() override;
 
     QFuture<void> open(const QString &host, int port, const QString &password, int dbIndex);
+    // The same with an AUTH of the caller's arguments (user and password, or the password
+    // alone) before the PING; none when `auth` is empty.
+    QFuture<void> openWithAuth(const QString &host, int port, const QList<QByteArray> &auth);
     QFuture<RedisValue> command(const QList<QByteArray> &args);
     QFuture<void> close();
+    // Closes at once: every pending command fails with `reason`; ended() does not follow.
+    void closeNow(const QString &reason);
     bool isOpen() const { return m_open; }
 
     static QString timeoutText();
@@ -64,6 +69,7 @@ private:
     };
     void send(const QList<QByteArray> &args, Done done);
     void greet(QList<QList<QByteArray>> steps);
+    QFuture<void> openSteps(const QString &host, int port, QList<QList<QByteArray>> steps);
     void onReply(const RedisValue &reply, const QString &failure);
     void onEnded(const QString &reason);
     void expire();

@@ -29,16 +29,4 @@ private:
     TunnelMixin *m_tunnelChoice;
 };
 
-// The place of a panel that comes later: its protocol's name and an empty console.
-// MQTT, NATS, RabbitMQ and Redis Streams stand here until their panels are built.
-class PlaceholderPanel : public BrokerPanel {
-    Q_OBJECT
-public:
-    PlaceholderPanel(const QString &label, const QString &icon, QWidget *parent = nullptr);
-    Console *console() const { return m_console; }
-
-private:
-    Console *m_console;
-};
-
 } // namespace StreamingHub

@@ -32,7 +32,7 @@ const QList<Proto> &protocols() {
 
 } // namespace StreamingHub
 
-StreamingHubScreen::StreamingHubScreen(KafkaPanelOptions kafka, QWidget *parent) : QWidget(parent) {
+StreamingHubScreen::StreamingHubScreen(KafkaPanelOptions kafka, HubPanelOptions others, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("streamingHub"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -73,8 +73,12 @@ StreamingHubScreen::StreamingHubScreen(KafkaPanelOptions kafka, QWidget *parent)
 
     m_kafka = new KafkaPanel(std::move(kafka));
     m_panels.append(m_kafka);
+    m_panels.append(new MqttPanel(std::move(others.mqtt)));
+    m_panels.append(new NatsPanel(std::move(others.nats)));
+    m_panels.append(new RabbitPanel(std::move(others.rabbit)));
+    m_panels.append(new RedisStreamsPanel(std::move(others.redis)));
     m_stack = new QStackedWidget;
-    m_stack->addWidget(m_kafka);
+    for (BrokerPanel *panel : std::as_const(m_panels)) m_stack->addWidget(panel);
     for (int i = 0; i < protocols().size(); ++i) {
         const Proto &p = protocols().at(i);
         auto *entry = new QPushButton(p.label);
@@ -90,11 +94,6 @@ StreamingHubScreen::StreamingHubScreen(KafkaPanelOptions kafka, QWidget *parent)
         connect(chip, &QPushButton::clicked, this, [this, i] { select(i); });
         chipRow->addWidget(chip);
         m_chips.append(chip);
-        if (i > 0) {
-            auto *placeholder = new PlaceholderPanel(p.label, p.icon);
-            m_panels.append(placeholder);
-            m_stack->addWidget(placeholder);
-        }
     }
     rail->addStretch(1);
     chipRow->addStretch(1);
@@ -112,6 +111,11 @@ StreamingHubScreen::StreamingHubScreen(KafkaPanelOptions kafka, QWidget *parent)
 StreamingHubScreen::~StreamingHubScreen() {
     for (BrokerPanel *panel : std::as_const(m_panels)) panel->dispose();
 }
+
+MqttPanel *StreamingHubScreen::mqttPanel() const { return qobject_cast<MqttPanel *>(m_panels.value(1)); }
+NatsPanel *StreamingHubScreen::natsPanel() const { return qobject_cast<NatsPanel *>(m_panels.value(2)); }
+RabbitPanel *StreamingHubScreen::rabbitPanel() const { return qobject_cast<RabbitPanel *>(m_panels.value(3)); }
+RedisStreamsPanel *StreamingHubScreen::redisStreamsPanel() const { return qobject_cast<RedisStreamsPanel *>(m_panels.value(4)); }
 
 QWidget *StreamingHubScreen::shownPanel() const { return m_stack->currentWidget(); }
 

@@ -8,6 +8,10 @@
 #include <QWidget>
 
 #include "presentation/screens/streaming_hub/kafka_panel.h"
+#include "presentation/screens/streaming_hub/mqtt_panel.h"
+#include "presentation/screens/streaming_hub/nats_panel.h"
+#include "presentation/screens/streaming_hub/rabbit_panel.h"
+#include "presentation/screens/streaming_hub/redis_streams_panel.h"
 
 class QBoxLayout;
 class QLabel;
@@ -23,6 +27,14 @@ struct Proto {
 // Kafka, MQTT, NATS, RabbitMQ, Redis Streams.
 const QList<Proto> &protocols();
 
+// The seams of the four other panels (tests).
+struct HubPanelOptions {
+    MqttPanelOptions mqtt;
+    NatsPanelOptions nats;
+    RabbitPanelOptions rabbit;
+    RedisStreamsPanelOptions redis;
+};
+
 } // namespace StreamingHub
 
 class StreamingHubScreen : public QWidget {
@@ -31,13 +43,18 @@ public:
     static constexpr int kWideFrom = 760;
     static constexpr int kRailWidth = 168;
 
-    explicit StreamingHubScreen(StreamingHub::KafkaPanelOptions kafka = {}, QWidget *parent = nullptr);
+    explicit StreamingHubScreen(StreamingHub::KafkaPanelOptions kafka = {}, StreamingHub::HubPanelOptions others = {},
+                                QWidget *parent = nullptr);
     ~StreamingHubScreen() override;
 
     int selected() const { return m_selected; }
     void select(int index);
     bool wideRail() const { return m_wide; }
     StreamingHub::KafkaPanel *kafkaPanel() const { return m_kafka; }
+    StreamingHub::MqttPanel *mqttPanel() const;
+    StreamingHub::NatsPanel *natsPanel() const;
+    StreamingHub::RabbitPanel *rabbitPanel() const;
+    StreamingHub::RedisStreamsPanel *redisStreamsPanel() const;
     StreamingHub::BrokerPanel *panel(int index) const { return m_panels.value(index); }
     QWidget *shownPanel() const;
     QWidget *desktopRail() const { return m_desktopRail; }

@@ -153,9 +153,9 @@ TEST(HubScreen, OpensFromTheShellWithFiveProtocolsAndSwitchesRailAt760) {
     s.railChips().at(3)->click(); // a chip chosen again stays chosen
     EXPECT_EQ(s.selected(), 3);
     EXPECT_TRUE(s.railChips().at(3)->isChecked());
-    auto *placeholder = qobject_cast<PlaceholderPanel *>(s.shownPanel());
-    ASSERT_NE(placeholder, nullptr);
-    EXPECT_TRUE(placeholder->console()->showsPlaceholder());
+    EXPECT_EQ(s.shownPanel(), s.rabbitPanel());
+    ASSERT_NE(s.rabbitPanel(), nullptr);
+    EXPECT_TRUE(s.rabbitPanel()->console()->showsPlaceholder());
 }
 
 TEST(HubScreen, AnotherProtocolKeepsTheKafkaPanelsFieldsConnectionAndLog) {

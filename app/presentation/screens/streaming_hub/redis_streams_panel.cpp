@@ -1,0 +1,213 @@
+#include "presentation/screens/streaming_hub/redis_streams_panel.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/l10n/app_strings.h"
+#include "core/utils/app_exception.h"
+#include "core/utils/async.h"
+#include "domain/services/streaming/redis_streams/redis_stream_replies.h"
+
+namespace StreamingHub {
+
+RedisStreamsPanel::RedisStreamsPanel(RedisStreamsPanelOptions options, QWidget *parent)
+    : FormPanel(QStringLiteral("redisStreamsPanel"), options.profiles, parent), m_options(std::move(options)) {
+    m_host = field0(QStringLiteral("Host"), QStringLiteral("localhost"));
+    m_port = field0(QStringLiteral("Port"), QString::number(kDefaultPort));
+    auto *hostRow = new QHBoxLayout;
+    hostRow->setSpacing(8);
+    hostRow->addWidget(m_host, 3);
+    hostRow->addWidget(m_port, 1);
+    rows()->addLayout(hostRow);
+    m_user = field0(tr_("stream_acl_user_optional"), QString());
+    m_pass = field0(QStringLiteral("Password"), QString(), true);
+    auto *credRow = new QHBoxLayout;
+    credRow->setSpacing(8);
+    credRow->addWidget(m_user, 1);
+    credRow->addWidget(m_pass, 1);
+    rows()->addLayout(credRow);
+
+    auto *section = new QWidget;
+    auto *s = new QVBoxLayout(section);
+    s->setContentsMargins(0, 0, 0, 0);
+    s->setSpacing(8);
+    s->addWidget(sectionLabel(QStringLiteral("STREAM")));
+    auto *keyRow = new QHBoxLayout;
+    keyRow->setSpacing(8);
+    m_key = field0(QStringLiteral("Stream key"), QStringLiteral("mystream"));
+    m_xlenBtn = btn(QStringLiteral("XLEN"), QStringLiteral("straighten"), [this] { (void)info(); },
+                    ButtonOptions{QColor::fromRgba(kAccent), false});
+    keyRow->addWidget(m_key, 1);
+    keyRow->addWidget(m_xlenBtn);
+    s->addLayout(keyRow);
+    auto *entryRow = new QHBoxLayout;
+    entryRow->setSpacing(8);
+    m_field = field0(QStringLiteral("Field"), QStringLiteral("data"));
+    m_value = field0(QStringLiteral("Value"), QStringLiteral("hello"));
+    entryRow->addWidget(m_field, 1);
+    entryRow->addWidget(m_value, 2);
+    s->addLayout(entryRow);
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    m_xaddBtn = btn(QStringLiteral("XADD"), QStringLiteral("add"), [this] { (void)xadd(); });
+    m_readBtn = btn(tr_("stream_read_new_xrange"), QStringLiteral("download"), [this] { (void)xread(); },
+                    ButtonOptions{QColor::fromRgba(kAccent), false});
+    actions->addWidget(m_xaddBtn);
+    actions->addWidget(m_readBtn);
+    actions->addStretch(1);
+    s->addLayout(actions);
+    finishForm([this] { (void)connectNow(); }, [this] { disconnectNow(); }, section);
+    m_added = m_value->edit()->text();
+    redraw();
+}
+
+RedisStreamsPanel::~RedisStreamsPanel() { dispose(); }
+
+FieldBox *RedisStreamsPanel::field0(const QString &label, const QString &text, bool obscure) {
+    return field(label, text, FieldOptions{true, obscure});
+}
+
+void RedisStreamsPanel::dispose() {
+    BrokerPanel::dispose();
+    if (m_client) {
+        m_client->closeNow(tr_("stream_not_connected"));
+        m_client->deleteLater();
+        m_client = nullptr;
+    }
+    (void)tunnelChoice().closeTunnel();
+}
+
+QFuture<void> RedisStreamsPanel::guard(std::function<QFuture<void>()> action) {
+    m_busy = true;
+    redraw();
+    QFuture<void> work;
+    try {
+        work = action();
+    } catch (...) {
+        work = QtFuture::makeExceptionalFuture(std::current_exception());
+    }
+    auto done = async::startedPromise<void>();
+    async::ended(work).then(this, [this, work, done] {
+        if (std::exception_ptr e = async::errorOf(work)) add(QStringLiteral("✖ ") + displayMessage(e));
+        if (attached()) {
+            m_busy = false;
+            redraw();
+        }
+        done->finish();
+    });
+    return done->future();
+}
+
+QFuture<RedisValue> RedisStreamsPanel::send(const QList<QByteArray> &args) {
+    if (!m_client) return async::failed<RedisValue>(tr_("stream_not_connected"));
+    return m_client->command(args);
+}
+
+QFuture<void> RedisStreamsPanel::connectNow() {
+    if (m_busy || m_connected) return async::ready();
+    return guard([this] {
+        const QString typedHost = hostCtrl()->text();
+        const QString typedPort = portCtrl()->text();
+        const QString user = userCtrl()->text().trimmed();
+        const QString pass = passCtrl()->text();
+        QList<QByteArray> auth;
+        if (!user.isEmpty()) auth = {user.toUtf8(), pass.toUtf8()};
+        else if (!pass.isEmpty()) auth = {pass.toUtf8()};
+        QFuture<void> work =
+            tunnelChoice()
+                .resolveEndpoint(typedHost.trimmed(), portOr(typedPort, kDefaultPort))
+                .then(this,
+                      [this, auth, typedHost, typedPort](const QPair<QString, int> &endpoint) {
+                          auto *client = new RedisClient(m_options.limits, this);
+                          QFuture<void> opened = client->openWithAuth(endpoint.first, endpoint.second, auth);
+                          return async::ended(opened).then(this, [this, client, opened, typedHost, typedPort] {
+                              if (std::exception_ptr e = async::errorOf(opened)) {
+                                  client->deleteLater(); // what the attempt opened is closed already
+                                  std::rethrow_exception(e);
+                              }
+                              connect(client, &RedisClient::ended, this, [this, client](const QString &reason) {
+                                  if (client != m_client) return;
+                                  add(QStringLiteral("✖ ") + reason);
+                                  m_client->deleteLater();
+                                  m_client = nullptr;
+                                  (void)tunnelChoice().closeTunnel();
+                                  if (attached()) {
+                                      m_connected = false;
+                                      redraw();
+                                  }
+                              });
+                              m_client = client;
+                              m_connected = true;
+                              redraw();
+                              add(QStringLiteral("← connected ke ") + typedHost + QLatin1Char(':') + typedPort + tunnelChoice().sshSuffix());
+                          });
+                      })
+                .unwrap();
+        return async::ended(work).then(this, [this, work] {
+            if (std::exception_ptr e = async::errorOf(work)) {
+                (void)tunnelChoice().closeTunnel();
+                std::rethrow_exception(e);
+            }
+        });
+    });
+}
+
+QFuture<void> RedisStreamsPanel::info() {
+    return guard([this] {
+        const QString key = keyCtrl()->text().trimmed();
+        return send({"XLEN", key.toUtf8()}).then(this, [this, key](const RedisValue &reply) { add(RedisStreams::lengthLine(key, reply)); });
+    });
+}
+
+QFuture<void> RedisStreamsPanel::xadd() {
+    return guard([this] {
+        const QString key = keyCtrl()->text().trimmed();
+        const QString value = valueCtrl()->text();
+        return send({"XADD", key.toUtf8(), "*", fieldCtrl()->text().trimmed().toUtf8(), value.toUtf8()})
+            .then(this, [this, key, value](const RedisValue &reply) {
+                m_added = value;
+                add(RedisStreams::addLine(key, reply));
+            });
+    });
+}
+
+QFuture<void> RedisStreamsPanel::xread() {
+    return guard([this] {
+        const QString key = keyCtrl()->text().trimmed();
+        const QString start = RedisStreams::exclusive(m_lastId.trimmed());
+        return send({"XRANGE", key.toUtf8(), start.toUtf8(), "+", "COUNT", "50"}).then(this, [this](const RedisValue &reply) {
+            const RedisStreams::ReadResult read = RedisStreams::readRange(reply, m_lastId);
+            for (const QString &line : read.lines) add(line);
+            m_lastId = read.lastId;
+        });
+    });
+}
+
+void RedisStreamsPanel::disconnectNow() {
+    if (m_client) {
+        // A command still waiting fails now (and clears busy) instead of holding the panel.
+        m_client->closeNow(tr_("stream_not_connected"));
+        m_client->deleteLater();
+        m_client = nullptr;
+    }
+    (void)tunnelChoice().closeTunnel();
+    m_connected = false;
+    redraw();
+    add(QStringLiteral("✖ disconnected"));
+}
+
+void RedisStreamsPanel::redraw() {
+    redrawFrame(m_connected, m_busy && !m_connected);
+    for (QPushButton *b : {m_xlenBtn, m_xaddBtn, m_readBtn}) b->setEnabled(!m_busy);
+}
+
+bool RedisStreamsPanel::hasUnsavedChanges() const { return m_connected && valueCtrl()->text() != m_added; }
+QString RedisStreamsPanel::unsavedSummary() const { return QStringLiteral("Redis Streams: ") + keyCtrl()->text().trimmed(); }
+QFuture<bool> RedisStreamsPanel::saveUnsavedChanges() {
+    return xadd().then(this, [this] { return !hasUnsavedChanges(); });
+}
+void RedisStreamsPanel::discardUnsavedChanges() { valueCtrl()->setText(m_added); }
+
+} // namespace StreamingHub
