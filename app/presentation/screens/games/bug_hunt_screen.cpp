@@ -2,7 +2,6 @@
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
-#include "platform/haptics.h"
 #include "presentation/screens/games/quiz_game_parts.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
@@ -32,15 +31,12 @@ const QList<_BugLevel> &_levels() {
 // ---------------------------------------------------------------------------------------------
 // The game.
 
-_BugHuntScreenState::_BugHuntScreenState(QObject *parent) : QObject(parent) {
+_BugHuntScreenState::_BugHuntScreenState(QObject *parent) : QuizGame::TimedRound(QString::fromLatin1(kBestKey), _timeLimit, parent) {
     _shakeCtrl.setDuration(400);
     _shakeCtrl.setStartValue(0.0);
     _shakeCtrl.setEndValue(1.0);
     connect(&_shakeCtrl, &QVariantAnimation::valueChanged, this, [this] { emit shakeMoved(); });
     connect(&_shakeCtrl, &QVariantAnimation::finished, this, [this] { emit shakeMoved(); });
-    connect(&_timer, &QTimer::timeout, this, &_BugHuntScreenState::tick);
-    _loadBest();
-    _startTimer();
 }
 
 QColor _BugHuntScreenState::timeColor() const { return QuizGame::timeColor(secondsLeft(), 15, 7); }
@@ -57,57 +53,15 @@ qreal _BugHuntScreenState::shakeOffset() const {
     return _shakeAnim(_shakeCtrl.currentValue().toReal());
 }
 
-void _BugHuntScreenState::_startTimer() {
-    _timer.stop();
-    _elapsed = 0;
-    if (m_detached) return;
-    _timer.start(m_tickMs);
-}
-
-void _BugHuntScreenState::tick() {
-    if (m_detached) return;
-    ++_elapsed;
-    if (_elapsed >= _timeLimit) {
-        _timer.stop();
-        _submitAnswer(true); // emits changed()
-        return;
-    }
-    emit changed();
-}
-
 void _BugHuntScreenState::_submitAnswer(bool timedOut) {
-    if (_answered || m_detached) return;
+    if (_answered || detached()) return;
     _timer.stop();
     const bool right = !timedOut && _selectedLine && *_selectedLine == level().bugLine;
     const int points = right ? 100 + 5 * std::max(0, _timeLimit - _elapsed) + 10 * _streak : 0;
-    _answered = true;
-    _lastCorrect = right;
-    _score += points;
-    if (right) {
-        ++_streak;
-        Haptics::light();
-    } else {
-        _streak = 0;
+    judge(right, points, [this, right] {
+        if (right) return;
         _shakeCtrl.stop();
         _shakeCtrl.start();
-        Haptics::heavy();
-    }
-    emit changed();
-    _saveBest();
-}
-
-void _BugHuntScreenState::_saveBest() {
-    if (_score <= _best) return;
-    _best = QuizGame::saveBestAbove(kBestKey, _score, _best);
-    emit changed();
-}
-
-void _BugHuntScreenState::_loadBest() {
-    // Read on a later turn: the store's completion arrives after the screen opened.
-    QTimer::singleShot(0, this, [this] {
-        if (m_detached) return;
-        _best = std::max(_best, QuizGame::readBest(kBestKey));
-        emit changed();
     });
 }
 
@@ -115,18 +69,12 @@ void _BugHuntScreenState::_nextLevel() {
     if (_levelIndex >= int(_levels().size()) - 1) return;
     ++_levelIndex;
     _selectedLine.reset();
-    _answered = false;
-    _lastCorrect = false;
-    _startTimer();
-    emit changed();
+    reopen();
 }
 
 void _BugHuntScreenState::_retry() {
     _selectedLine.reset();
-    _answered = false;
-    _lastCorrect = false;
-    _startTimer();
-    emit changed();
+    reopen();
 }
 
 void _BugHuntScreenState::playAgain() {
@@ -134,22 +82,13 @@ void _BugHuntScreenState::playAgain() {
     _score = 0;
     _streak = 0;
     _selectedLine.reset();
-    _answered = false;
-    _lastCorrect = false;
-    _startTimer();
-    emit changed();
+    reopen();
 }
 
 void _BugHuntScreenState::selectLine(int index) {
-    if (_answered || m_detached || index < 0 || index >= int(level().lines.size())) return;
+    if (_answered || detached() || index < 0 || index >= int(level().lines.size())) return;
     _selectedLine = index;
     emit changed();
-}
-
-void _BugHuntScreenState::detach() {
-    m_detached = true;
-    _timer.stop();
-    _shakeCtrl.stop();
 }
 
 QLabel *_Badge(const QString &label, const QColor &color, QWidget *parent) {

@@ -20,15 +20,13 @@
 #include <functional>
 #include <optional>
 
+#include "presentation/screens/games/quiz_game_parts.h"
 #include "presentation/widgets/kit/tap_row.h"
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
-namespace QuizGame {
-class CountdownRing;
-}
 
 struct _BugLevel {
     QString title;
@@ -43,21 +41,14 @@ struct _BugLevel {
 // The ten levels in play order.
 const QList<_BugLevel> &_levels();
 
-class _BugHuntScreenState : public QObject {
+class _BugHuntScreenState : public QuizGame::TimedRound {
     Q_OBJECT
 public:
     explicit _BugHuntScreenState(QObject *parent = nullptr);
 
     int _levelIndex = 0;
     std::optional<int> _selectedLine;
-    bool _answered = false;
-    bool _lastCorrect = false;
-    int _score = 0;
-    int _streak = 0;
-    int _best = 0;
-    int _elapsed = 0;
-    const int _timeLimit = 30;
-    QTimer _timer;
+    static constexpr int _timeLimit = 30;
     QVariantAnimation _shakeCtrl; // 0 to 1 over 400 ms; _shakeAnim maps it to the offset
 
     const _BugLevel &level() const { return _levels().at(_levelIndex); }
@@ -70,30 +61,21 @@ public:
     static qreal _shakeAnim(qreal t);
     qreal shakeOffset() const;
 
-    void _startTimer();
     void _submitAnswer(bool timedOut = false);
-    void _saveBest();
-    void _loadBest();
     void _nextLevel();
     void _retry();
     void playAgain();
     // A tap on a code row while the level is playing.
     void selectLine(int index);
 
-    void detach();
-    bool detached() const { return m_detached; }
-    void setTickIntervalForTesting(int milliseconds) { m_tickMs = milliseconds; }
-
     static constexpr const char *kBestKey = "game_bug_hunt_best";
 
 signals:
-    void changed();
     void shakeMoved();
 
-private:
-    void tick();
-    bool m_detached = false;
-    int m_tickMs = 1000;
+protected:
+    void timeUp() override { _submitAnswer(true); }
+    void onDetach() override { _shakeCtrl.stop(); }
 };
 
 // A label chip: bold 9-point text in its colour on that colour at 12 %, corner radius 6.

@@ -2,7 +2,6 @@
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
-#include "platform/haptics.h"
 #include "presentation/screens/games/quiz_game_parts.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
@@ -39,14 +38,12 @@ using code_challenge::_challenges;
 // ---------------------------------------------------------------------------------------------
 // The game.
 
-_CodeChallengeScreenState::_CodeChallengeScreenState(QObject *parent) : QObject(parent) {
+_CodeChallengeScreenState::_CodeChallengeScreenState(QObject *parent)
+    : QuizGame::TimedRound(QString::fromLatin1(kBestKey), kTimeLimit, parent) {
     _bounceCtrl.setDuration(300);
     _bounceCtrl.setStartValue(0.8);
     _bounceCtrl.setEndValue(1.0);
     _bounceCtrl.setEasingCurve(QEasingCurve::OutElastic);
-    connect(&_timer, &QTimer::timeout, this, &_CodeChallengeScreenState::tick);
-    _loadBest();
-    _startTimer();
 }
 
 const _Challenge &_CodeChallengeScreenState::challenge() const { return _challenges().at(_questionIndex); }
@@ -68,26 +65,8 @@ qreal _CodeChallengeScreenState::bounceScale() const {
     return 1.0;
 }
 
-void _CodeChallengeScreenState::_startTimer() {
-    _timer.stop();
-    _elapsed = 0;
-    if (m_detached) return;
-    _timer.start(m_tickMs);
-}
-
-void _CodeChallengeScreenState::tick() {
-    if (m_detached) return;
-    ++_elapsed;
-    if (_elapsed >= kTimeLimit) {
-        _timer.stop();
-        _submit(true);
-        return;
-    }
-    emit changed();
-}
-
 void _CodeChallengeScreenState::_submit(bool timedOut) {
-    if (_answered || m_detached) return;
+    if (_answered || detached()) return;
     _timer.stop();
     const _Challenge &q = challenge();
     const bool right = !timedOut && _selectedOption && *_selectedOption == q.answerIndex;
@@ -99,18 +78,7 @@ void _CodeChallengeScreenState::_submit(bool timedOut) {
         lastShownPoints = 100 + timePart;
     }
     lastPoints = points;
-    _answered = true;
-    _lastCorrect = right;
-    _score += points;
-    if (right) {
-        ++_streak;
-        Haptics::light();
-    } else {
-        _streak = 0;
-        Haptics::heavy();
-    }
-    emit changed();
-    _saveBest();
+    judge(right, points);
     if (right) {
         _bounceCtrl.stop();
         m_bounceRun = true;
@@ -119,36 +87,16 @@ void _CodeChallengeScreenState::_submit(bool timedOut) {
     }
 }
 
-void _CodeChallengeScreenState::_saveBest() {
-    if (_score <= _best) return;
-    _best = QuizGame::saveBestAbove(kBestKey, _score, _best);
-    emit changed();
-}
-
-void _CodeChallengeScreenState::_loadBest() {
-    QTimer::singleShot(0, this, [this] {
-        if (m_detached) return;
-        _best = std::max(_best, QuizGame::readBest(kBestKey));
-        emit changed();
-    });
-}
-
 void _CodeChallengeScreenState::_next() {
     if (_questionIndex >= int(_challenges().size()) - 1) return;
     ++_questionIndex;
     _selectedOption.reset();
-    _answered = false;
-    _lastCorrect = false;
-    _startTimer();
-    emit changed();
+    reopen();
 }
 
 void _CodeChallengeScreenState::retry() {
     _selectedOption.reset();
-    _answered = false;
-    _lastCorrect = false;
-    _startTimer();
-    emit changed();
+    reopen();
 }
 
 void _CodeChallengeScreenState::_restart() {
@@ -156,22 +104,13 @@ void _CodeChallengeScreenState::_restart() {
     _score = 0;
     _streak = 0;
     _selectedOption.reset();
-    _answered = false;
-    _lastCorrect = false;
-    _startTimer();
-    emit changed();
+    reopen();
 }
 
 void _CodeChallengeScreenState::selectOption(int index) {
-    if (_answered || m_detached || index < 0 || index >= int(challenge().options.size())) return;
+    if (_answered || detached() || index < 0 || index >= int(challenge().options.size())) return;
     _selectedOption = index;
     emit changed();
-}
-
-void _CodeChallengeScreenState::detach() {
-    m_detached = true;
-    _timer.stop();
-    _bounceCtrl.stop();
 }
 
 // ---------------------------------------------------------------------------------------------

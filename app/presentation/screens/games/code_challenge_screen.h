@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 
+#include "presentation/screens/games/quiz_game_parts.h"
 #include "presentation/widgets/kit/tap_row.h"
 
 class QLabel;
@@ -28,9 +29,6 @@ class QPushButton;
 class QVBoxLayout;
 namespace Kit {
 class ScaleEntrance;
-}
-namespace QuizGame {
-class CountdownRing;
 }
 
 // The system architect game has an unrelated record of the same name.
@@ -52,20 +50,13 @@ const QList<_Challenge> &_challenges();
 
 } // namespace code_challenge
 
-class _CodeChallengeScreenState : public QObject {
+class _CodeChallengeScreenState : public QuizGame::TimedRound {
     Q_OBJECT
 public:
     explicit _CodeChallengeScreenState(QObject *parent = nullptr);
 
     int _questionIndex = 0;
     std::optional<int> _selectedOption;
-    bool _answered = false;
-    bool _lastCorrect = false;
-    int _score = 0;
-    int _streak = 0;
-    int _best = 0;
-    int _elapsed = 0;
-    QTimer _timer;
     QVariantAnimation _bounceCtrl; // the panel's scale, 0.8 to 1 on an elastic-out curve
     // The points of the last right answer, and the part the label shows (base and time).
     int lastPoints = 0;
@@ -82,30 +73,23 @@ public:
     // "+" + (100 + time part) + "pts".
     QString pointsLabel() const { return "+" + QString::number(lastShownPoints) + "pts"; }
 
-    void _startTimer();
     void _submit(bool timedOut = false);
-    void _saveBest();
-    void _loadBest();
     void _next();
     void retry();
     void _restart();
     void selectOption(int index);
 
-    void detach();
-    bool detached() const { return m_detached; }
-    void setTickIntervalForTesting(int milliseconds) { m_tickMs = milliseconds; }
-
     static constexpr const char *kBestKey = "game_code_challenge_best";
 
 signals:
-    void changed();
     void bounced();
 
+protected:
+    void timeUp() override { _submit(true); }
+    void onDetach() override { _bounceCtrl.stop(); }
+
 private:
-    void tick();
-    bool m_detached = false;
     bool m_bounceRun = false;
-    int m_tickMs = 1000;
 };
 
 // How an option row looks in a state of the question.

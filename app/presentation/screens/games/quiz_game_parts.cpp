@@ -1,6 +1,7 @@
 #include "presentation/screens/games/quiz_game_parts.h"
 
 #include "core/theme/app_theme.h"
+#include "platform/haptics.h"
 #include "platform/preferences.h"
 #include "presentation/widgets/kit/label.h"
 
@@ -38,6 +39,74 @@ int saveBestAbove(const QString &key, int score, int held) {
     if (score <= best) return best;
     Preferences::instance().setInt(key, score);
     return score;
+}
+
+TimedRound::TimedRound(QString bestKey, int timeLimit, QObject *parent)
+    : QObject(parent), m_bestKey(std::move(bestKey)), m_timeLimit(timeLimit) {
+    connect(&_timer, &QTimer::timeout, this, &TimedRound::tick);
+    _loadBest();
+    _startTimer();
+}
+
+void TimedRound::_startTimer() {
+    _timer.stop();
+    _elapsed = 0;
+    if (m_detached) return;
+    _timer.start(m_tickMs);
+}
+
+void TimedRound::tick() {
+    if (m_detached) return;
+    ++_elapsed;
+    if (_elapsed >= m_timeLimit) {
+        _timer.stop();
+        timeUp();
+        return;
+    }
+    Q_EMIT changed();
+}
+
+void TimedRound::judge(bool right, int points, const std::function<void()> &beforeNotify) {
+    _answered = true;
+    _lastCorrect = right;
+    _score += points;
+    if (right) {
+        ++_streak;
+        Haptics::light();
+    } else {
+        _streak = 0;
+        Haptics::heavy();
+    }
+    if (beforeNotify) beforeNotify();
+    Q_EMIT changed();
+    _saveBest();
+}
+
+void TimedRound::reopen() {
+    _answered = false;
+    _lastCorrect = false;
+    _startTimer();
+    Q_EMIT changed();
+}
+
+void TimedRound::_saveBest() {
+    if (_score <= _best) return;
+    _best = saveBestAbove(m_bestKey, _score, _best);
+    Q_EMIT changed();
+}
+
+void TimedRound::_loadBest() {
+    QTimer::singleShot(0, this, [this] {
+        if (m_detached) return;
+        _best = std::max(_best, readBest(m_bestKey));
+        Q_EMIT changed();
+    });
+}
+
+void TimedRound::detach() {
+    m_detached = true;
+    _timer.stop();
+    onDetach();
 }
 
 CountdownRing::CountdownRing(int diameter, QWidget *parent) : QWidget(parent) {

@@ -1,9 +1,12 @@
 #pragma once
-// Pieces the games share: the state colours, a colour blend for their fades, the countdown ring
-// and a best score or progress kept as one integer preference entry.
+// Pieces the games share: the state colours, a colour blend for their fades, the countdown ring,
+// a best score or progress kept as one integer preference entry, and the timed question round.
 #include <QColor>
+#include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+#include <functional>
 
 namespace QuizGame {
 
@@ -40,6 +43,52 @@ private:
     qreal m_fraction = 1;
     QString m_text;
     QColor m_color;
+};
+
+// The common half of a game asked question by question against a count of seconds: a timer
+// the state owns (one second, shorter for tests), the elapsed seconds, the judgement's score and
+// streak, and the best score kept under one integer preference entry, read on a later turn since
+// the store's completion arrives after the screen opened. After detach() (the screen closed) a
+// tick or a late read does nothing; `_answered` keeps a question from being judged twice when
+// the time-out and the submit meet.
+class TimedRound : public QObject {
+    Q_OBJECT
+public:
+    bool _answered = false;
+    bool _lastCorrect = false;
+    int _score = 0;
+    int _streak = 0;
+    int _best = 0;
+    int _elapsed = 0;
+    QTimer _timer;
+
+    void _startTimer();
+    void _saveBest();
+    void _loadBest();
+    void detach();
+    bool detached() const { return m_detached; }
+    void setTickIntervalForTesting(int milliseconds) { m_tickMs = milliseconds; }
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    TimedRound(QString bestKey, int timeLimit, QObject *parent);
+    // The time ran out while the question was open.
+    virtual void timeUp() = 0;
+    virtual void onDetach() {}
+    // Records a judgement (score, streak, the haptic), runs `beforeNotify`, then announces it
+    // and keeps a better score.
+    void judge(bool right, int points, const std::function<void()> &beforeNotify = {});
+    // A question opened anew: nothing judged, the count from zero.
+    void reopen();
+
+private:
+    void tick();
+    QString m_bestKey;
+    int m_timeLimit;
+    bool m_detached = false;
+    int m_tickMs = 1000;
 };
 
 } // namespace QuizGame
