@@ -1,5 +1,7 @@
 #include "presentation/screens/streaming_hub/hub_parts.h"
 
+#include <QHBoxLayout>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -212,6 +214,41 @@ QPushButton *btn(const QString &label, const QString &icon, std::function<void()
 
 QLabel *sectionLabel(const QString &text, QWidget *parent) {
     return Kit::caption(text, AppTheme::colors().secondaryText, 11, QFont::Bold, 0.6, parent);
+}
+
+QHBoxLayout *fieldRow(QBoxLayout *into, std::initializer_list<std::pair<QWidget *, int>> cells) {
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    for (const auto &[widget, stretch] : cells) row->addWidget(widget, stretch);
+    into->addLayout(row);
+    return row;
+}
+
+QVBoxLayout *sectionColumn(QWidget *&section) {
+    section = new QWidget;
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    return column;
+}
+
+QWidget *pubSubSection(const QString &nameLabel, const QString &defaultName, std::function<void()> subscribe,
+                       std::function<void()> publish, PubSubFields &fields) {
+    QWidget *section = nullptr;
+    QVBoxLayout *s = sectionColumn(section);
+    s->addWidget(sectionLabel(QStringLiteral("SUBSCRIBE")));
+    fields.subscribeName = field(nameLabel, defaultName);
+    fieldRow(s, {{fields.subscribeName, 1},
+                 {btn(QStringLiteral("Subscribe"), QStringLiteral("add_alert"), std::move(subscribe),
+                      ButtonOptions{QColor::fromRgba(kAccent), false}),
+                  0}});
+    s->addWidget(sectionLabel(QStringLiteral("PUBLISH")));
+    fields.publishName = field(nameLabel, defaultName);
+    fields.message = field(QStringLiteral("Message"), QStringLiteral("hello from Wrenfold"), FieldOptions{false, false});
+    fieldRow(s, {{fields.publishName, 1}, {fields.message, 2}});
+    QHBoxLayout *buttons = fieldRow(s, {{btn(QStringLiteral("Publish"), QStringLiteral("send"), std::move(publish)), 0}});
+    buttons->addStretch(1);
+    return section;
 }
 
 QLabel *statusDot(bool connected, QWidget *parent) {

@@ -8,12 +8,17 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
+class QBoxLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedLayout;
+class QVBoxLayout;
 class QWidget;
 
 namespace StreamingHub {
@@ -117,6 +122,21 @@ QPushButton *btn(const QString &label, const QString &icon, std::function<void()
                  QWidget *parent = nullptr);
 // A small bold heading in the theme's secondary text colour.
 QLabel *sectionLabel(const QString &text, QWidget *parent = nullptr);
+// A row of the form added to `into`: the widgets side by side, 8 px apart, each with its stretch.
+QHBoxLayout *fieldRow(QBoxLayout *into, std::initializer_list<std::pair<QWidget *, int>> cells);
+// The column of a panel's connected section, in a widget of its own (returned in `section`).
+QVBoxLayout *sectionColumn(QWidget *&section);
+
+// MQTT's and NATS's connected section: SUBSCRIBE (a name with Subscribe) and PUBLISH (a name,
+// the message and Publish); `nameLabel` is "Topic" or "Subject".
+struct PubSubFields {
+    FieldBox *subscribeName = nullptr;
+    FieldBox *publishName = nullptr;
+    FieldBox *message = nullptr;
+};
+QWidget *pubSubSection(const QString &nameLabel, const QString &defaultName, std::function<void()> subscribe,
+                       std::function<void()> publish, PubSubFields &fields);
+
 // A small filled circle: green when connected, grey otherwise.
 QLabel *statusDot(bool connected, QWidget *parent = nullptr);
 void setStatusDot(QLabel *dot, bool connected);

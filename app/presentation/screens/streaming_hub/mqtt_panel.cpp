@@ -23,47 +23,20 @@ MqttPanel::MqttPanel(MqttPanelOptions options, QWidget *parent)
     m_tlsChip->setObjectName(QStringLiteral("mqttTlsChip"));
     m_tlsChip->setCheckable(true);
     connect(m_tlsChip, &QPushButton::clicked, this, [this] { setTls(!m_tls); });
-    auto *hostRow = new QHBoxLayout;
-    hostRow->setSpacing(8);
-    hostRow->addWidget(m_host, 3);
-    hostRow->addWidget(m_port, 1);
-    hostRow->addWidget(m_tlsChip);
-    rows()->addLayout(hostRow);
+    fieldRow(rows(), {{m_host, 3}, {m_port, 1}, {m_tlsChip, 0}});
 
     m_clientId = field(QStringLiteral("Client ID"),
                        QStringLiteral("wrenfold-") + QString::number(QDateTime::currentMSecsSinceEpoch() % 100000));
     m_user = field(QStringLiteral("User"));
     m_pass = field(QStringLiteral("Pass"), QString(), FieldOptions{true, true});
-    auto *idRow = new QHBoxLayout;
-    idRow->setSpacing(8);
-    idRow->addWidget(m_clientId, 1);
-    idRow->addWidget(m_user, 1);
-    idRow->addWidget(m_pass, 1);
-    rows()->addLayout(idRow);
+    fieldRow(rows(), {{m_clientId, 1}, {m_user, 1}, {m_pass, 1}});
 
-    auto *section = new QWidget;
-    auto *s = new QVBoxLayout(section);
-    s->setContentsMargins(0, 0, 0, 0);
-    s->setSpacing(8);
-    s->addWidget(sectionLabel(QStringLiteral("SUBSCRIBE")));
-    auto *subRow = new QHBoxLayout;
-    m_subTopic = field(QStringLiteral("Topic"), QStringLiteral("wrenfold/demo"));
-    subRow->addWidget(m_subTopic, 1);
-    subRow->addWidget(btn(QStringLiteral("Subscribe"), QStringLiteral("add_alert"), [this] { subscribe(); },
-                          ButtonOptions{QColor::fromRgba(kAccent), false}));
-    s->addLayout(subRow);
-    s->addWidget(sectionLabel(QStringLiteral("PUBLISH")));
-    auto *pubRow = new QHBoxLayout;
-    pubRow->setSpacing(8);
-    m_pubTopic = field(QStringLiteral("Topic"), QStringLiteral("wrenfold/demo"));
-    m_message = field(QStringLiteral("Message"), QStringLiteral("hello from Wrenfold"), FieldOptions{false, false});
-    pubRow->addWidget(m_pubTopic, 1);
-    pubRow->addWidget(m_message, 2);
-    s->addLayout(pubRow);
-    auto *pubButtons = new QHBoxLayout;
-    pubButtons->addWidget(btn(QStringLiteral("Publish"), QStringLiteral("send"), [this] { publish(); }));
-    pubButtons->addStretch(1);
-    s->addLayout(pubButtons);
+    PubSubFields pubSub;
+    QWidget *section = pubSubSection(QStringLiteral("Topic"), QStringLiteral("wrenfold/demo"), [this] { subscribe(); },
+                                     [this] { publish(); }, pubSub);
+    m_subTopic = pubSub.subscribeName;
+    m_pubTopic = pubSub.publishName;
+    m_message = pubSub.message;
     finishForm([this] { (void)connectNow(); }, [this] { disconnectNow(); }, section);
     m_published = m_message->edit()->text();
     redraw();

@@ -16,33 +16,18 @@ RabbitPanel::RabbitPanel(RabbitPanelOptions options, QWidget *parent)
     m_host = field(QStringLiteral("Host"), QStringLiteral("localhost"));
     m_port = field(QStringLiteral("Port"), QString::number(kDefaultPort));
     m_vhost = field(QStringLiteral("vHost"), QStringLiteral("/"));
-    auto *hostRow = new QHBoxLayout;
-    hostRow->setSpacing(8);
-    hostRow->addWidget(m_host, 3);
-    hostRow->addWidget(m_port, 1);
-    hostRow->addWidget(m_vhost, 1);
-    rows()->addLayout(hostRow);
+    fieldRow(rows(), {{m_host, 3}, {m_port, 1}, {m_vhost, 1}});
     m_user = field(QStringLiteral("User"), QStringLiteral("guest"));
     m_pass = field(QStringLiteral("Pass"), Preferences::instance().getString(QString::fromLatin1(kPasswordKey), QStringLiteral("plumb")),
                    FieldOptions{true, true});
-    auto *credRow = new QHBoxLayout;
-    credRow->setSpacing(8);
-    credRow->addWidget(m_user, 1);
-    credRow->addWidget(m_pass, 1);
-    rows()->addLayout(credRow);
+    fieldRow(rows(), {{m_user, 1}, {m_pass, 1}});
 
-    auto *section = new QWidget;
-    auto *s = new QVBoxLayout(section);
-    s->setContentsMargins(0, 0, 0, 0);
-    s->setSpacing(8);
+    QWidget *section = nullptr;
+    QVBoxLayout *s = sectionColumn(section);
     s->addWidget(sectionLabel(QStringLiteral("QUEUE")));
-    auto *queueRow = new QHBoxLayout;
-    queueRow->setSpacing(8);
     m_queue = field(QStringLiteral("Queue"), QStringLiteral("wrenfold.queue"));
     m_message = field(QStringLiteral("Message"), QStringLiteral("hello from Wrenfold"), FieldOptions{false, false});
-    queueRow->addWidget(m_queue, 1);
-    queueRow->addWidget(m_message, 2);
-    s->addLayout(queueRow);
+    fieldRow(s, {{m_queue, 1}, {m_message, 2}});
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
     actions->addWidget(btn(QStringLiteral("Publish"), QStringLiteral("send"), [this] { (void)publish(); }));

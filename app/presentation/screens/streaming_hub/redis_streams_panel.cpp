@@ -16,39 +16,21 @@ RedisStreamsPanel::RedisStreamsPanel(RedisStreamsPanelOptions options, QWidget *
     : FormPanel(QStringLiteral("redisStreamsPanel"), options.profiles, parent), m_options(std::move(options)) {
     m_host = field0(QStringLiteral("Host"), QStringLiteral("localhost"));
     m_port = field0(QStringLiteral("Port"), QString::number(kDefaultPort));
-    auto *hostRow = new QHBoxLayout;
-    hostRow->setSpacing(8);
-    hostRow->addWidget(m_host, 3);
-    hostRow->addWidget(m_port, 1);
-    rows()->addLayout(hostRow);
+    fieldRow(rows(), {{m_host, 3}, {m_port, 1}});
     m_user = field0(tr_("stream_acl_user_optional"), QString());
     m_pass = field0(QStringLiteral("Password"), QString(), true);
-    auto *credRow = new QHBoxLayout;
-    credRow->setSpacing(8);
-    credRow->addWidget(m_user, 1);
-    credRow->addWidget(m_pass, 1);
-    rows()->addLayout(credRow);
+    fieldRow(rows(), {{m_user, 1}, {m_pass, 1}});
 
-    auto *section = new QWidget;
-    auto *s = new QVBoxLayout(section);
-    s->setContentsMargins(0, 0, 0, 0);
-    s->setSpacing(8);
+    QWidget *section = nullptr;
+    QVBoxLayout *s = sectionColumn(section);
     s->addWidget(sectionLabel(QStringLiteral("STREAM")));
-    auto *keyRow = new QHBoxLayout;
-    keyRow->setSpacing(8);
     m_key = field0(QStringLiteral("Stream key"), QStringLiteral("mystream"));
     m_xlenBtn = btn(QStringLiteral("XLEN"), QStringLiteral("straighten"), [this] { (void)info(); },
                     ButtonOptions{QColor::fromRgba(kAccent), false});
-    keyRow->addWidget(m_key, 1);
-    keyRow->addWidget(m_xlenBtn);
-    s->addLayout(keyRow);
-    auto *entryRow = new QHBoxLayout;
-    entryRow->setSpacing(8);
+    fieldRow(s, {{m_key, 1}, {m_xlenBtn, 0}});
     m_field = field0(QStringLiteral("Field"), QStringLiteral("data"));
     m_value = field0(QStringLiteral("Value"), QStringLiteral("hello"));
-    entryRow->addWidget(m_field, 1);
-    entryRow->addWidget(m_value, 2);
-    s->addLayout(entryRow);
+    fieldRow(s, {{m_field, 1}, {m_value, 2}});
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
     m_xaddBtn = btn(QStringLiteral("XADD"), QStringLiteral("add"), [this] { (void)xadd(); });
