@@ -113,24 +113,10 @@ QFuture<KafkaRestReply> KafkaPanel::rest(const QByteArray &method, const QString
 // ---- the guard ----
 
 QFuture<void> KafkaPanel::guard(std::function<QFuture<void>()> action) {
-    m_busy = true;
-    redraw();
-    QFuture<void> work;
-    try {
-        work = action();
-    } catch (...) {
-        work = QtFuture::makeExceptionalFuture(std::current_exception());
-    }
-    auto done = async::startedPromise<void>();
-    async::ended(work).then(this, [this, work, done] {
-        if (std::exception_ptr e = async::errorOf(work)) add(QStringLiteral("✖ ") + displayMessage(e));
-        if (attached()) {
-            m_busy = false;
-            redraw();
-        }
-        done->finish();
+    return runBusy(std::move(action), [this](bool busy) {
+        m_busy = busy;
+        redraw();
     });
-    return done->future();
 }
 
 // ---- connect ----
