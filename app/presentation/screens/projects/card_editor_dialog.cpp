@@ -86,14 +86,12 @@ QLabel *cardEditorCaption(const QString &text, QWidget *parent) {
 
 } // namespace
 
-// A priority chip: filled with its colour when chosen, a 10 % tint otherwise, a 50 % border.
-class CardPriorityChip : public QWidget {
+// A choice of the editor (a priority chip, a label swatch): tapped to choose, fading between
+// its two looks.
+class CardChoice : public QWidget {
 public:
-    CardPriorityChip(TaskPriority p, bool chosen, QWidget *parent) : QWidget(parent), m_priority(p), m_fade(new CardEditorFade(this, chosen)) {
+    CardChoice(bool chosen, QWidget *parent) : QWidget(parent), m_fade(new CardEditorFade(this, chosen)), m_chosen(chosen) {
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(28);
-        setMinimumWidth(fontMetrics().horizontalAdvance(priorityText(p)) + 24);
-        setObjectName(QStringLiteral("cardPriority_") + taskPriorityName(p));
     }
     void setChosen(bool on) {
         if (on != m_chosen) m_fade->to(on);
@@ -106,11 +104,29 @@ protected:
     void mousePressEvent(QMouseEvent *e) override {
         if (e->button() == Qt::LeftButton && onTap) onTap();
     }
+    // How far the chosen look has faded in, 0 to 1.
+    qreal chosenness() const { return m_fade->value(); }
+
+private:
+    CardEditorFade *m_fade;
+    bool m_chosen;
+};
+
+// A priority chip: filled with its colour when chosen, a 10 % tint otherwise, a 50 % border.
+class CardPriorityChip : public CardChoice {
+public:
+    CardPriorityChip(TaskPriority p, bool chosen, QWidget *parent) : CardChoice(chosen, parent), m_priority(p) {
+        setFixedHeight(28);
+        setMinimumWidth(fontMetrics().horizontalAdvance(priorityText(p)) + 24);
+        setObjectName(QStringLiteral("cardPriority_") + taskPriorityName(p));
+    }
+
+protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor col = priorityColor(m_priority);
-        const qreal on = m_fade->value();
+        const qreal on = chosenness();
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QColor fill = col;
         fill.setAlphaF(0.10 + 0.90 * on);
@@ -127,35 +143,22 @@ protected:
 
 private:
     TaskPriority m_priority;
-    CardEditorFade *m_fade;
-    bool m_chosen = false;
 };
 
 // A label swatch, 30 × 14: a white 2-pixel border and a glow of its colour while chosen.
-class CardLabelSwatch : public QWidget {
+class CardLabelSwatch : public CardChoice {
 public:
-    CardLabelSwatch(const QString &color, bool chosen, QWidget *parent)
-        : QWidget(parent), m_color(color), m_fade(new CardEditorFade(this, chosen)), m_chosen(chosen) {
+    CardLabelSwatch(const QString &color, bool chosen, QWidget *parent) : CardChoice(chosen, parent), m_color(color) {
         setFixedSize(30 + 12, 14 + 12); // room for the glow
-        setCursor(Qt::PointingHandCursor);
         setObjectName(QStringLiteral("cardLabel_") + color.mid(1));
     }
-    void setChosen(bool on) {
-        if (on != m_chosen) m_fade->to(on);
-        m_chosen = on;
-    }
-    bool chosen() const { return m_chosen; }
-    std::function<void()> onTap;
 
 protected:
-    void mousePressEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton && onTap) onTap();
-    }
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor col = _hexColor(m_color).value_or(Qt::gray);
-        const qreal on = m_fade->value();
+        const qreal on = chosenness();
         const QRectF r(6, 6, 30, 14);
         if (on > 0) {
             p.setPen(Qt::NoPen);
@@ -169,8 +172,6 @@ protected:
 
 private:
     QString m_color;
-    CardEditorFade *m_fade;
-    bool m_chosen;
 };
 
 const QStringList CardEditorDialog::kLabelPalette = {"#EF4444", "#F59E0B", "#10B981", "#3B82F6",
