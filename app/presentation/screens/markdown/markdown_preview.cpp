@@ -15,8 +15,10 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "core/theme/app_theme.h"
@@ -319,18 +321,89 @@ void PreviewImage::paintEvent(QPaintEvent *) {
 
 // --- the pane ----------------------------------------------------------------------------------
 
+// A few blocks of the column whose views are made when they first come near the viewport;
+// until then a space as high as their estimate, so a long document costs only the views read.
+// Blocks go in groups so that the column has few items to lay out.
+class PreviewLazyBlock : public QWidget {
+public:
+    using Make = std::function<QWidget *(const PreviewBlock &, QWidget *parent)>;
+    PreviewLazyBlock(const Make &make, QWidget *parent) : QWidget(parent), m_make(make) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    void add(PreviewBlock block, int estimate) {
+        m_blocks << std::move(block);
+        m_estimate += estimate;
+    }
+    qsizetype size() const { return m_blocks.size(); }
+    bool built() const { return m_built; }
+    int estimate() const { return m_estimate; }
+    const QList<QWidget *> &views() const { return m_views; }
+    void build() {
+        if (m_built) return;
+        m_built = true;
+        auto *box = new QVBoxLayout(this);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(0);
+        for (const PreviewBlock &b : std::as_const(m_blocks)) {
+            QWidget *view = m_make(b, this);
+            box->addWidget(view, 0, b.kind == PreviewBlock::Kind::image ? Qt::AlignLeft : Qt::Alignment());
+            m_views << view;
+        }
+        m_blocks.clear();
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        // Shown now, not by the layout's later calls: each such call lays the column out again.
+        if (isVisible())
+            for (QWidget *v : std::as_const(m_views)) v->show();
+        updateGeometry();
+    }
+    // The height the made views take at this group's width.
+    int builtHeight() const { return m_built && layout() ? layout()->totalHeightForWidth(width()) : m_estimate; }
+    QSize sizeHint() const override { return m_built ? QWidget::sizeHint() : QSize(0, m_estimate); }
+    QSize minimumSizeHint() const override { return m_built ? QWidget::minimumSizeHint() : QSize(0, m_estimate); }
+
+private:
+    const Make &m_make;
+    QList<PreviewBlock> m_blocks;
+    QList<QWidget *> m_views;
+    int m_estimate = 0;
+    bool m_built = false;
+};
+
+namespace {
+
+constexpr int kMdpvGroup = 16;
+
+// A block's height before its view exists, from its text: near enough that the bar barely moves
+// when the view replaces it.
+int mdpvEstimate(const PreviewBlock &b, int width) {
+    switch (b.kind) {
+    case PreviewBlock::Kind::code:
+        return int(b.code.count(QLatin1Char('\n')) + 1) * 19 + 14 * 2 + 16 + 28;
+    case PreviewBlock::Kind::image:
+        return 44;
+    case PreviewBlock::Kind::rich:
+        break;
+    }
+    qsizetype lines = 0;
+    for (const char *tag : {"<p>", "<li", "<h", "<tr", "<br", "<hr"}) lines += b.html.count(QLatin1String(tag));
+    const int perLine = std::max(20, (width - 56) / 8);
+    // About a third of the markup is tags.
+    return int(lines * 36 + (b.html.size() * 2 / 3 / perLine) * 25 + 25);
+}
+
+} // namespace
+
 MarkdownPreviewPane::MarkdownPreviewPane(QWidget *parent) : QScrollArea(parent) {
     setObjectName(QStringLiteral("mdPreviewPane"));
     setWidgetResizable(true);
     setFrameStyle(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_network = new QNetworkAccessManager(this);
-    m_content = new QWidget(this);
-    m_content->setObjectName(QStringLiteral("mdPreviewContent"));
-    m_column = new QVBoxLayout(m_content);
-    m_column->setContentsMargins(28, 22, 28, 48);
-    m_column->setSpacing(0);
-    setWidget(m_content);
+    m_fillSoon = new QTimer(this);
+    m_fillSoon->setSingleShot(true);
+    m_fillSoon->setInterval(0);
+    connect(m_fillSoon, &QTimer::timeout, this, &MarkdownPreviewPane::fillView);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &MarkdownPreviewPane::fillView);
     rebuild();
 }
 
@@ -341,9 +414,59 @@ void MarkdownPreviewPane::setMarkdown(const QString &markdown) {
 
 QList<QWidget *> MarkdownPreviewPane::blockViews() const {
     QList<QWidget *> out;
-    for (int i = 0; i < m_column->count(); ++i)
-        if (QWidget *w = m_column->itemAt(i)->widget()) out << w;
+    bool made = false;
+    for (PreviewLazyBlock *b : m_blocks) {
+        made = made || !b->built();
+        b->build();
+        out << b->views();
+    }
+    if (made) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     return out;
+}
+
+int MarkdownPreviewPane::builtViews() const {
+    int n = 0;
+    for (PreviewLazyBlock *b : m_blocks) n += int(b->views().size());
+    return n;
+}
+
+void MarkdownPreviewPane::resizeEvent(QResizeEvent *event) {
+    QScrollArea::resizeEvent(event);
+    m_fillSoon->start();
+}
+
+void MarkdownPreviewPane::fillView() {
+    if (m_filling || m_blocks.isEmpty() || !m_content->isVisible()) return;
+    // Before the column's first pass every block sits at the top; the pass comes back here.
+    if (m_blocks.last()->geometry().height() <= 0) {
+        m_fillSoon->start();
+        return;
+    }
+    m_filling = true;
+    for (int pass = 0; pass < 4; ++pass) {
+        const int top = verticalScrollBar()->value();
+        const int h = std::max(1, viewport()->height());
+        const int from = top - h, to = top + 2 * h;
+        auto it = std::lower_bound(m_blocks.begin(), m_blocks.end(), from,
+                                   [](PreviewLazyBlock *b, int y) { return b->geometry().bottom() < y; });
+        int shift = 0;
+        bool made = false;
+        // A bounded number per call keeps a pass short whatever the estimates were.
+        int budget = 8;
+        for (; it != m_blocks.end() && (*it)->geometry().top() <= to && budget > 0; ++it) {
+            PreviewLazyBlock *b = *it;
+            if (b->built()) continue;
+            const bool above = b->geometry().bottom() < top;
+            b->build();
+            made = true;
+            --budget;
+            if (above) shift += b->builtHeight() - b->estimate();
+        }
+        if (!made) break;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (shift != 0) verticalScrollBar()->setValue(top + shift);
+    }
+    m_filling = false;
 }
 
 void MarkdownPreviewPane::rebuild() {
@@ -354,52 +477,69 @@ void MarkdownPreviewPane::rebuild() {
     // The old views go first: hidden at once (neither laid out nor painted again) and deleted
     // once control is back in the event loop, since a link click in one of them may be what
     // asked for this rebuild.
-    while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
+    // The old views go with their column, hidden at once (neither laid out nor painted again)
+    // and deleted once control is back in the event loop, since a link click in one of them may
+    // be what asked for this rebuild. A column deleted whole frees its views in one sweep.
+    m_blocks.clear();
+    const bool shown = isVisible();
+    if (QWidget *old = takeWidget()) {
+        old->hide();
+        old->deleteLater();
     }
-    // A sheet set again repolishes every child, so only a changed look sets it.
-    const QString contentSheet = mdpvContentSheet(look);
-    if (m_content->styleSheet() != contentSheet) m_content->setStyleSheet(contentSheet);
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("mdPreviewContent"));
+    m_content->setStyleSheet(mdpvContentSheet(look));
+    m_column = new QVBoxLayout(m_content);
+    m_column->setContentsMargins(28, 22, 28, 48);
+    m_column->setSpacing(0);
     const QString paneSheet = QStringLiteral("#mdPreviewPane { background: %1; }").arg(mdpvHex(look.background));
     if (styleSheet() != paneSheet) setStyleSheet(paneSheet);
     const QString sheet = previewStyleSheet(look);
-    // Views added to a shown column are each shown later on their own, and every such show lays
-    // the whole column out again; with the column hidden they are shown in one go below.
-    const bool shown = m_content->isVisible();
-    if (shown) m_content->hide();
-    for (const PreviewBlock &b : previewBlocks(m_markdown)) {
+    m_make = [this, look, sheet](const PreviewBlock &b, QWidget *parent) -> QWidget * {
         switch (b.kind) {
         case PreviewBlock::Kind::rich: {
-            auto *run = new MdPreviewRun(m_content);
+            auto *run = new MdPreviewRun(parent);
             run->document()->setDefaultStyleSheet(sheet);
             QFont font(AppTheme::bodyFamily());
             font.setPointSizeF(mdpvPoints(14.5));
             run->document()->setDefaultFont(font);
             run->setHtml(mdpvRichHtml(b.html, look));
             connect(run, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) { Q_EMIT linkActivated(url.toString(QUrl::FullyEncoded)); });
-            m_column->addWidget(run);
-            break;
+            return run;
         }
         case PreviewBlock::Kind::code:
-            m_column->addWidget(new PreviewCodeBlock(b, look, m_content));
-            break;
+            return new PreviewCodeBlock(b, look, parent);
         case PreviewBlock::Kind::image:
-            m_column->addWidget(new PreviewImage(b.url, b.title, m_network, m_content), 0, Qt::AlignLeft);
-            break;
+            return new PreviewImage(b.url, b.title, m_network, parent);
         }
+        return new QWidget(parent);
+    };
+    const QList<PreviewBlock> blocks = previewBlocks(m_markdown);
+    const bool eager = blocks.size() <= kEagerBlocks;
+    const int width = std::max(200, viewport()->width());
+    PreviewLazyBlock *group = nullptr;
+    for (const PreviewBlock &b : blocks) {
+        if (!group || group->size() >= kMdpvGroup) {
+            group = new PreviewLazyBlock(m_make, m_content);
+            m_blocks << group;
+            m_column->addWidget(group);
+        }
+        group->add(b, mdpvEstimate(b, width));
     }
+    if (eager)
+        for (PreviewLazyBlock *g : std::as_const(m_blocks)) g->build();
     m_column->addStretch(1);
+    // Given to the area complete: views added to a shown column are each shown later on their
+    // own, and every such show lays the whole column out again.
+    setWidget(m_content);
     if (shown) {
         m_content->show();
-        // The reader stays where they were (as far as the new text reaches), rather than where
-        // the column's passes of an empty, then hidden, column would leave the bar.
+        // The reader stays where they were (as far as the new text reaches).
         QCoreApplication::sendPostedEvents(m_content, QEvent::LayoutRequest);
         verticalScrollBar()->setValue(scrolled);
+        fillView();
     }
+    m_fillSoon->start();
 }
 
 void MarkdownPreviewPane::changeEvent(QEvent *event) {

@@ -15,6 +15,7 @@
 #include "presentation/screens/markdown/markdown_gfm.h"
 
 class QNetworkAccessManager;
+class QTimer;
 class QTextBrowser;
 class QVBoxLayout;
 
@@ -74,6 +75,8 @@ private:
     class QLabel *m_label = nullptr;
 };
 
+class PreviewLazyBlock;
+
 class MarkdownPreviewPane : public QScrollArea {
     Q_OBJECT
 public:
@@ -82,8 +85,13 @@ public:
     void setMarkdown(const QString &markdown);
     const QString &markdown() const { return m_markdown; }
     QWidget *content() const { return m_content; }
-    // The shown views of rich runs, code blocks and images, in order.
+    // The views of rich runs, code blocks and images, in order; every view is made and laid out
+    // first, so a long document's views all exist afterwards.
     QList<QWidget *> blockViews() const;
+    // How many block views exist now (a long document makes only those near the viewport).
+    int builtViews() const;
+    // Documents of up to this many blocks have every view made at once.
+    static constexpr int kEagerBlocks = 200;
     // The network access the images use (tests count on it being one).
     QNetworkAccessManager *network() const { return m_network; }
     // Rebuilds count, for the "one preview update per burst" check.
@@ -94,9 +102,18 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void rebuild();
+    // Makes the views of the blocks within a viewport's height of what is shown; a block made
+    // above the shown part moves the bar by its change of height, so the text read stays put.
+    void fillView();
+    QList<PreviewLazyBlock *> m_blocks;
+    // Makes one block's view in the current look; the groups of the current column call it.
+    std::function<QWidget *(const PreviewBlock &, QWidget *parent)> m_make;
+    QTimer *m_fillSoon = nullptr;
+    bool m_filling = false;
     QString m_markdown;
     QWidget *m_content = nullptr;
     QVBoxLayout *m_column = nullptr;

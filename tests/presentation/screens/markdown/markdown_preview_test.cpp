@@ -138,6 +138,53 @@ TEST_F(MarkdownPreviewPaneTest, RunsFitTheirTextAtEveryWidth) {
     EXPECT_EQ(pane.verticalScrollBar()->value(), 300); // the reader stays where they were
 }
 
+// A long document makes only the views near what is shown; scrolling makes the ones reached,
+// and a view made above the shown part does not move the text being read.
+TEST_F(MarkdownPreviewPaneTest, ALongDocumentMakesTheViewsItShows) {
+    QString text;
+    for (int i = 0; i < 600; ++i)
+        text += QStringLiteral("Paragraph %1 with some words.\n\n```js\nconst v = %1;\n```\n\n").arg(i);
+    pane.resize(640, 600);
+    pane.show();
+    pane.setMarkdown(text);
+    QCoreApplication::processEvents();
+    const int total = int(mdview::previewBlocks(text).size());
+    ASSERT_GT(total, mdview::MarkdownPreviewPane::kEagerBlocks);
+    EXPECT_GT(pane.builtViews(), 0);
+    EXPECT_LT(pane.builtViews(), total / 4);
+    QWidget *at = pane.content()->childAt(60, 40);
+    while (at && !qobject_cast<QTextBrowser *>(at)) at = at->parentWidget();
+    auto *first = qobject_cast<QTextBrowser *>(at);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->toPlainText().startsWith("Paragraph 0")) << first->toPlainText().toStdString();
+
+    // The view at the top of what is shown keeps its place while the views above it are made.
+    QScrollBar *bar = pane.verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    QCoreApplication::processEvents();
+    QWidget *read = pane.content()->childAt(60, bar->value() + 20);
+    ASSERT_NE(read, nullptr);
+    const int before = read->mapTo(pane.viewport(), QPoint(0, 0)).y();
+    const int built = pane.builtViews();
+    bar->setValue(bar->value() - 2 * pane.viewport()->height());
+    QCoreApplication::processEvents();
+    EXPECT_GT(pane.builtViews(), built);
+    bar->setValue(bar->value() + 2 * pane.viewport()->height());
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(read->mapTo(pane.viewport(), QPoint(0, 0)).y(), before, 2);
+
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    bar->setValue(bar->maximum()); // the end moves as the last views replace their estimates
+    QCoreApplication::processEvents();
+    const QList<QWidget *> all = pane.blockViews();
+    ASSERT_EQ(all.size(), total);
+    auto *last = qobject_cast<mdview::PreviewCodeBlock *>(all.last());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->element().content, "const v = 599;");
+    EXPECT_TRUE(pane.viewport()->rect().intersects(QRect(last->mapTo(pane.viewport(), QPoint(0, 0)), last->size())));
+}
+
 TEST_F(MarkdownPreviewPaneTest, AnEmptyDocumentIsAnEmptyPaddedPane) {
     pane.setMarkdown(QString());
     EXPECT_TRUE(pane.blockViews().isEmpty());
