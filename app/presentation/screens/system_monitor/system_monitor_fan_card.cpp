@@ -13,6 +13,7 @@
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
+#include "presentation/widgets/table_tool_support.h"
 #include "presentation/screens/system_monitor/system_monitor_rules.h"
 #include "presentation/screens/system_monitor/system_monitor_screen.h"
 #include "presentation/widgets/card_dialog.h"
@@ -225,16 +226,19 @@ QWidget *SystemMonitorScreen::_buildFanSpeedSlider(const FanInfo &fan) {
 void SystemMonitorScreen::writeAdmin(const FanInfo &fan, QFuture<AdminWriteResult> (SystemMonitorService::*write)(int, int),
                                      int value, const QString &action, std::function<void(FanInfo &)> onDone) {
     const int index = fan.index;
-    _confirmAdminPrompt().then(this, [this, index, write, value, action, onDone](std::optional<bool> yes) {
+    // The writes end on worker threads: continued through onSettled, which drops them once the
+    // screen has gone, where then(this, ...) could still run them.
+    const auto dropped = [](const QString &) {};
+    table_tools::onSettled(this, _confirmAdminPrompt(), [this, index, write, value, action, onDone, dropped](std::optional<bool> yes) {
         if (!yes.value_or(false)) return;
-        (m_service.*write)(index, value).then(this, [this, index, action, onDone](const AdminWriteResult &r) {
+        table_tools::onSettled(this, (m_service.*write)(index, value), [this, index, action, onDone](const AdminWriteResult &r) {
             if (!r.ok) {
                 _showAdminErrorDialog(r, action);
                 return;
             }
             if (FanInfo *f = fanAt(index)) onDone(*f);
-        });
-    });
+        }, dropped);
+    }, dropped);
 }
 
 void SystemMonitorScreen::_setFanMode(const FanInfo &fan, int mode) {
@@ -246,18 +250,18 @@ void SystemMonitorScreen::_setFanMode(const FanInfo &fan, int mode) {
         _refreshAll();
     };
     auto write = [this, fan, mode, index, done] {
-        m_service.setFanMode(index, mode).then(this, [this, fan, mode, index, done](bool ok) {
+        table_tools::onSettled(this, m_service.setFanMode(index, mode), [this, fan, mode, index, done](bool ok) {
             if (ok) {
                 if (FanInfo *f = fanAt(index)) done(*f);
                 return;
             }
             writeAdmin(fan, &SystemMonitorService::setFanModeAdmin, mode, QStringLiteral("set fan mode"), done);
-        });
+        }, [](const QString &) {});
     };
     if (mode == 1 && fan.mode == 0) {
-        _confirmManualMode(fan).then(this, [write](std::optional<bool> yes) {
+        table_tools::onSettled(this, _confirmManualMode(fan), [write](std::optional<bool> yes) {
             if (yes.value_or(false)) write();
-        });
+        }, [](const QString &) {});
         return;
     }
     write();
@@ -270,13 +274,13 @@ void SystemMonitorScreen::_applyFanSpeed(const FanInfo &fan, int speed) {
         f.targetRpm = speed;
         rebuild();
     };
-    m_service.setFanSpeed(index, speed).then(this, [this, fan, speed, index, done](bool ok) {
+    table_tools::onSettled(this, m_service.setFanSpeed(index, speed), [this, fan, speed, index, done](bool ok) {
         if (ok) {
             if (FanInfo *f = fanAt(index)) done(*f);
             return;
         }
         writeAdmin(fan, &SystemMonitorService::setFanSpeedAdmin, speed, QStringLiteral("set fan speed"), done);
-    });
+    }, [](const QString &) {});
 }
 
 // ---- dialogs ----------------------------------------------------------------------------------

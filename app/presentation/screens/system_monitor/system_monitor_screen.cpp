@@ -25,6 +25,15 @@
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/kit/scroll_page.h"
+#include "presentation/widgets/table_tool_support.h"
+
+namespace {
+// Continues a reading on the screen once it ends, on the GUI thread and only while the screen
+// lives (a plain then(this, ...) can run after it went); a failed reading counts as `none`.
+template <typename T, typename F> void sysmonWhenRead(QObject *screen, QFuture<T> reading, F use, T none = T{}) {
+    table_tools::onSettled(screen, std::move(reading), use, [use, none](const QString &) { use(none); });
+}
+} // namespace
 
 using namespace SystemMonitorRules;
 
@@ -182,14 +191,14 @@ void SystemMonitorScreen::_refreshAll() {
     // All reads start together; each result waits for the others (results of a screen that
     // has gone are dropped with it).
     r->left = n ? 7 : 5;
-    m_service.getCpuUsage().then(this, [r, apply](std::optional<CpuStats> v) { r->cpu = v; apply(); });
-    m_service.getMemoryStats().then(this, [r, apply](std::optional<MemoryStats> v) { r->memory = v; apply(); });
-    m_service.getBattery().then(this, [r, apply](std::optional<BatteryStats> v) { r->battery = v; apply(); });
-    m_service.getThermalPressure().then(this, [r, apply](ThermalPressure v) { r->thermal = v; apply(); });
-    m_service.getFans().then(this, [r, apply](QList<FanInfo> v) { r->fans = std::move(v); apply(); });
+    sysmonWhenRead(this, m_service.getCpuUsage(), [r, apply](std::optional<CpuStats> v) { r->cpu = v; apply(); });
+    sysmonWhenRead(this, m_service.getMemoryStats(), [r, apply](std::optional<MemoryStats> v) { r->memory = v; apply(); });
+    sysmonWhenRead(this, m_service.getBattery(), [r, apply](std::optional<BatteryStats> v) { r->battery = v; apply(); });
+    sysmonWhenRead(this, m_service.getThermalPressure(), [r, apply](ThermalPressure v) { r->thermal = v; apply(); }, ThermalPressure::unknown);
+    sysmonWhenRead(this, m_service.getFans(), [r, apply](QList<FanInfo> v) { r->fans = std::move(v); apply(); });
     if (n) {
-        m_service.readNativeTemperatures().then(this, [r, apply](QList<QVariantMap> v) { r->temps = std::move(v); apply(); });
-        m_service.readNativeFans().then(this, [r, apply](QList<FanInfo> v) { r->nativeFans = std::move(v); apply(); });
+        sysmonWhenRead(this, m_service.readNativeTemperatures(), [r, apply](QList<QVariantMap> v) { r->temps = std::move(v); apply(); });
+        sysmonWhenRead(this, m_service.readNativeFans(), [r, apply](QList<FanInfo> v) { r->nativeFans = std::move(v); apply(); });
     }
 }
 
@@ -218,9 +227,9 @@ void SystemMonitorScreen::_loadHardware() {
         m_s._nativeSensors = r->native;
         showState();
     };
-    m_service.getHardwareInfo().then(this, [r, apply](QMap<QString, QString> v) { r->hardware = std::move(v); apply(); });
-    SystemMonitorService::isAppleSilicon().then(this, [r, apply](bool v) { r->arm = v; apply(); });
-    m_service.hasNativeSensors().then(this, [r, apply](bool v) { r->native = v; apply(); });
+    sysmonWhenRead(this, m_service.getHardwareInfo(), [r, apply](QMap<QString, QString> v) { r->hardware = std::move(v); apply(); });
+    sysmonWhenRead(this, SystemMonitorService::isAppleSilicon(), [r, apply](bool v) { r->arm = v; apply(); });
+    sysmonWhenRead(this, m_service.hasNativeSensors(), [r, apply](bool v) { r->native = v; apply(); });
 }
 
 void SystemMonitorScreen::_togglePowermetrics() {
@@ -253,7 +262,7 @@ void SystemMonitorScreen::_togglePowermetrics() {
     if (started.isFinished())
         onStarted(started.result());
     else
-        started.then(this, onStarted);
+        sysmonWhenRead(this, started, onStarted);
 }
 
 void SystemMonitorScreen::_applySample(const PowermetricsSample &sample) {
