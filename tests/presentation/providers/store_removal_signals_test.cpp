@@ -118,6 +118,26 @@ TEST_F(StoreRemovalSignalsTest, NoteDeletionReportsThePageWithItsDescendants) {
     EXPECT_EQ(spy.size(), 2);
 }
 
+// A removal asked for before the store has loaded runs later; one asked for during a restore
+// stays unreported even when the restore has ended by then.
+TEST_F(StoreRemovalSignalsTest, RemovalAskedDuringARestoreStaysUnreportedWhenItRunsLater) {
+    await(source("snippet").replaceAll({recordMap("snippet", "a"), recordMap("snippet", "b")}));
+    SnippetProvider fresh; // loads the stored library again
+    ASSERT_FALSE(fresh.isLoaded());
+    QSignalSpy spy(&fresh, &SnippetProvider::removedByUser);
+    QFuture<void> removed;
+    {
+        RestoreScope::Guard restoring;
+        removed = fresh.remove("a");
+    }
+    await(removed);
+    ASSERT_EQ(fresh.snippets().size(), 1);
+    EXPECT_EQ(fresh.snippets()[0].id, "b");
+    EXPECT_TRUE(spy.isEmpty());
+    await(fresh.remove("b"));
+    EXPECT_EQ(spy.size(), 1);
+}
+
 // Trimming to the limit, a backup's merge and a load are not removals of the user's.
 TEST_F(StoreRemovalSignalsTest, HistoryTrimRestoreAndLoadReportNothing) {
     auto &history = store<QueryHistoryProvider>();
