@@ -445,3 +445,18 @@ QFuture<void> ExportImportService::clearAll(Preferences &preferences, const Back
     });
     return backupRunSteps(std::move(steps));
 }
+
+QFuture<std::optional<Json>> ExportImportService::pickAndParse(QFuture<std::optional<QString>> picked) {
+    return picked.then(QtFuture::Launch::Async, [](const std::optional<QString> &path) -> std::optional<Json> {
+            if (!path || path->isEmpty()) return std::nullopt;
+            try {
+                return std::optional<Json>(std::in_place, BackupReader::readFile(*path));
+            } catch (const QException &) {
+                throw;
+            } catch (const std::exception &e) {
+                throw AppException(QString::fromUtf8(e.what()));
+            }
+        });
+}
+
+BackupReader::Summary ExportImportService::summarize(const Json &backup) { return BackupReader::summarize(backup); }
