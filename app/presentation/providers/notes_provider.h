@@ -58,6 +58,10 @@ public:
     QFuture<std::optional<DeletedNotesBatch>> deletePage(const QString &id);
     // Replaces every live page (a backup import, cloud sync) and empties the trash.
     QFuture<void> restoreAll(QList<Note> pages);
+    // Adds the pages whose id no page has, live or in the trash (a backup merged in), and
+    // leaves the trash alone; of pages sharing an id the first is taken. Saves once and
+    // notifies once.
+    QFuture<void> addPages(const QList<Note> &pages);
 
     // The page tree.
     QList<Note> ancestry(const std::optional<QString> &id) const;
