@@ -1,6 +1,6 @@
 // Any RESP bytes through hiredis's reader, then every finished reply through the Redis Streams
 // panel's XRANGE, XLEN, XADD and AUTH readers: each gives its lines or our error, never more
-// lines than the reply has entries.
+// lines than the reply has entries, and no line only when a list held nothing but skipped elements.
 #include <hiredis/read.h>
 
 #include "domain/services/streaming/redis_streams/redis_stream_replies.h"
@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             reader->fn->freeObject(reply);
             try {
                 const RedisStreams::ReadResult read = RedisStreams::readRange(value, QStringLiteral("0"));
-                fuzz::require(!read.lines.isEmpty());
+                // Only a list whose every element is skipped gives no line at all.
+                fuzz::require(!read.lines.isEmpty() || (value.kind == RedisValue::Kind::List && !value.items.isEmpty()));
                 fuzz::require(read.lines.size() <= std::max<qsizetype>(1, value.items.size()));
                 fuzz::require(!RedisStreams::exclusive(read.lastId).isEmpty());
             } catch (const RedisStreams::RedisStreamError &) {

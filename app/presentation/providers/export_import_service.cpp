@@ -245,10 +245,10 @@ QFuture<void> ExportImportService::exportAll(const BackupStores &stores, const Q
     steps.push_back([run] {
         auto storage = std::make_shared<NotesStorageService>();
         auto promise = async::startedPromise<void>();
-        QFuture<Json> assets = storage->exportAssets(run->notes);
-        async::ended(assets).then(QCoreApplication::instance(), [run, assets, promise, storage]() mutable {
+        const QFuture<Json> assets = storage->exportAssets(run->notes);
+        async::ended(assets).then(QCoreApplication::instance(), [run, assets, promise, storage] {
             try {
-                run->values["noteAssets"] = assets.takeResult(); // moved: the images are the bulk
+                run->values["noteAssets"] = async::take(assets);
             } catch (...) {
                 promise->setException(std::current_exception());
             }

@@ -18,35 +18,6 @@ namespace {
 
 using TextStep = std::function<QFuture<QString>(const QString &)>;
 
-// Passes each text through step, one after another, on the context's thread.
-QFuture<QStringList> storedFormEach(QObject *context, const QStringList &texts, TextStep step) {
-    auto promise = async::startedPromise<QStringList>();
-    auto out = std::make_shared<QStringList>();
-    auto next = std::make_shared<std::function<void(qsizetype)>>();
-    *next = [context, texts, step, promise, out, next](qsizetype i) {
-        if (i >= texts.size()) {
-            promise->addResult(*out);
-            promise->finish();
-            *next = nullptr;
-            return;
-        }
-        const QFuture<QString> done = step(texts[i]);
-        async::ended(done).then(context, [promise, out, next, done, i] {
-            try {
-                out->append(async::take(done));
-            } catch (...) {
-                promise->setException(std::current_exception());
-                promise->finish();
-                *next = nullptr;
-                return;
-            }
-            (*next)(i + 1);
-        });
-    };
-    (*next)(0);
-    return promise->future();
-}
-
 QFuture<QString> storedFormProtectPlain(const QString &text) {
     if (text.isEmpty() || SecureStore::isProtected(text)) return async::ready(text);
     return SecureStore::protect(text);
@@ -67,7 +38,7 @@ QFuture<QString> storedFormFields(QObject *context, const QString &text, const Q
     }
     if (names.isEmpty()) return async::ready(text);
     auto promise = async::startedPromise<QString>();
-    const QFuture<QStringList> done = storedFormEach(context, values, step);
+    const QFuture<QStringList> done = storedListEach(context, values, step);
     async::ended(done).then(context, [promise, done, names, doc = *doc]() mutable {
         try {
             const QStringList out = async::take(done);
@@ -93,7 +64,7 @@ QFuture<QString> storedFormMembers(QObject *context, const QString &text, const 
     }
     auto promise = async::startedPromise<QString>();
     const QFuture<QStringList> done =
-        storedFormEach(context, texts, [context, fields, step](const QString &t) { return storedFormFields(context, t, fields, step); });
+        storedListEach(context, texts, [context, fields, step](const QString &t) { return storedFormFields(context, t, fields, step); });
     async::ended(done).then(context, [promise, done, members, doc = *doc]() mutable {
         try {
             const QStringList out = async::take(done);
@@ -197,7 +168,7 @@ QFuture<Value> read(const Entry &entry) {
         }
         const QStringList fields = entry.fields;
         const bool members = entry.kind == Kind::text;
-        const QFuture<QStringList> done = storedFormEach(core, raw.texts, [core, fields, members](const QString &t) {
+        const QFuture<QStringList> done = storedListEach(core, raw.texts, [core, fields, members](const QString &t) {
             auto inner = async::startedPromise<QString>();
             const QFuture<QString> whole = SecureStore::reveal(t);
             async::ended(whole).then(core, [core, inner, whole, fields, members] {
@@ -303,7 +274,7 @@ QFuture<void> write(const Entry &entry, const Value &plain) {
     for (const Json &e : elements) texts << json::dump(e);
     const QStringList fields = entry.fields;
     const bool members = entry.kind == Kind::text;
-    const QFuture<QStringList> sealed = storedFormEach(core, texts, [core, fields, members](const QString &t) {
+    const QFuture<QStringList> sealed = storedListEach(core, texts, [core, fields, members](const QString &t) {
         return members ? storedFormMembers(core, t, fields, &storedFormProtectPlain)
                        : storedFormFields(core, t, fields, &storedFormProtectPlain);
     });

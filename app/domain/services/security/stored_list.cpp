@@ -12,6 +12,12 @@ StoredListCore::StoredListCore(StoredListOptions options, QObject *parent) : QOb
 
 namespace {
 
+QFuture<QString> storedListProtectPlain(const QString &text) {
+    return SecureStore::isProtected(text) ? async::ready(text) : SecureStore::protect(text);
+}
+
+} // namespace
+
 // Passes each text through step, one after the other; the first failure fails the whole.
 QFuture<QStringList> storedListEach(QObject *context, QStringList texts, std::function<QFuture<QString>(const QString &)> step) {
     auto promise = async::startedPromise<QStringList>();
@@ -40,12 +46,6 @@ QFuture<QStringList> storedListEach(QObject *context, QStringList texts, std::fu
     (*next)(0);
     return promise->future();
 }
-
-QFuture<QString> storedListProtectPlain(const QString &text) {
-    return SecureStore::isProtected(text) ? async::ready(text) : SecureStore::protect(text);
-}
-
-} // namespace
 
 StoredListCore::~StoredListCore() = default;
 

@@ -82,6 +82,10 @@ template <typename T> struct StoredListLoad {
     QString backupKey; // where the stored value was copied, empty when it was not needed
 };
 
+// Passes each text through step, one after the other, on the context's thread; the first
+// failure fails the whole.
+QFuture<QStringList> storedListEach(QObject *context, QStringList texts, std::function<QFuture<QString>(const QString &)> step);
+
 // The text-level part shared by every record type.
 class StoredListCore : public QObject {
     Q_OBJECT

@@ -100,6 +100,10 @@ QString _CloudDnsPickerSheet::title() const {
     return {};
 }
 
+DeployPicker::StepGuard _CloudDnsPickerSheet::stepGuard() {
+    return {this, m_generation, m_done, m_loading, m_error, [this] { rebuild(); }};
+}
+
 void _CloudDnsPickerSheet::_loadProviders() {
     const int gen = ++m_generation;
     m_loading = true;
@@ -137,52 +141,30 @@ void _CloudDnsPickerSheet::_loadProviders() {
 }
 
 void _CloudDnsPickerSheet::_pickProvider(const CloudProviderModel &account) {
-    const int gen = ++m_generation;
+    ++m_generation;
     m_account = account;
     m_step = _PickStep::domains;
     m_loading = true;
     m_error.clear();
     m_domains.clear();
     rebuild();
-    table_tools::onSettled(
-        this, m_api.domains(account),
-        [this, gen](const QList<DomainItem> &domains) {
-            if (gen != m_generation || m_done) return;
-            m_domains = domains;
-            m_loading = false;
-            rebuild();
-        },
-        [this, gen](const QString &message) {
-            if (gen != m_generation || m_done) return;
-            m_error = tr_("dc_err_fetch_domain") + QStringLiteral(": ") + message;
-            m_loading = false;
-            rebuild();
-        });
+    DeployPicker::loadStep(
+        stepGuard(), m_api.domains(account), [this](const QList<DomainItem> &domains) { m_domains = domains; },
+        [](const QString &message) { return tr_("dc_err_fetch_domain") + QStringLiteral(": ") + message; });
 }
 
 void _CloudDnsPickerSheet::_pickDomain(const DomainItem &domain) {
     if (!m_account) return;
-    const int gen = ++m_generation;
+    ++m_generation;
     m_domain = domain;
     m_step = _PickStep::records;
     m_loading = true;
     m_error.clear();
     m_records.clear();
     rebuild();
-    table_tools::onSettled(
-        this, m_api.records(*m_account, domain),
-        [this, gen](const QList<DnsEntry> &records) {
-            if (gen != m_generation || m_done) return;
-            m_records = DeployCenterRules::hostRecords(records);
-            m_loading = false;
-            rebuild();
-        },
-        [this, gen](const QString &message) {
-            if (gen != m_generation || m_done) return;
-            m_error = tr_("dc_err_dns_prefix") + QStringLiteral(" (") + message + QStringLiteral("). ") + tr_("dc_err_dns_suffix");
-            m_loading = false;
-            rebuild();
-        });
+    DeployPicker::loadStep(
+        stepGuard(), m_api.records(*m_account, domain), [this](const QList<DnsEntry> &records) { m_records = DeployCenterRules::hostRecords(records); },
+        [](const QString &message) { return tr_("dc_err_dns_prefix") + QStringLiteral(" (") + message + QStringLiteral("). ") + tr_("dc_err_dns_suffix"); });
 }
 
 void _CloudDnsPickerSheet::_returnUrl(const QString &host) {

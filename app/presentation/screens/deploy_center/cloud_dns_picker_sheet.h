@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "domain/services/cloud_dns/cloud_api_service.h"
+#include "presentation/screens/deploy_center/picker_step.h"
 #include "presentation/widgets/overlay_panel.h"
 
 class QLabel;
@@ -57,6 +58,7 @@ private:
     QList<DomainItem> m_domains;
     std::optional<DomainItem> m_domain;
     QList<DnsEntry> m_records;
+    DeployPicker::StepGuard stepGuard();
     int m_generation = 0;
     bool m_done = false;
 

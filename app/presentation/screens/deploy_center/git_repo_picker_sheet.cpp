@@ -108,8 +108,12 @@ QStringList _GitRepoPickerSheet::shownBranches() const {
 
 void _GitRepoPickerSheet::setSearch(const QString &text) { m_searchField->setText(text); }
 
+DeployPicker::StepGuard _GitRepoPickerSheet::stepGuard() {
+    return {this, m_generation, m_done, m_loading, m_error, [this] { rebuild(); }};
+}
+
 void _GitRepoPickerSheet::_pickAccount(const GitAccount &account) {
-    const int gen = ++m_generation;
+    ++m_generation;
     m_account = account;
     m_step = _GitStep::repos;
     m_loading = true;
@@ -121,25 +125,14 @@ void _GitRepoPickerSheet::_pickAccount(const GitAccount &account) {
         m_search.clear();
     }
     rebuild();
-    table_tools::onSettled(
-        this, GitApiService::listRepos(account),
-        [this, gen](const HostedList<GitRepo> &repos) {
-            if (gen != m_generation || m_done) return;
-            m_repos = repos;
-            m_loading = false;
-            rebuild();
-        },
-        [this, gen](const QString &message) {
-            if (gen != m_generation || m_done) return;
-            m_error = tr_("dc_err_fetch_repo") + QStringLiteral(": ") + message;
-            m_loading = false;
-            rebuild();
-        });
+    DeployPicker::loadStep(
+        stepGuard(), GitApiService::listRepos(account), [this](const HostedList<GitRepo> &repos) { m_repos = repos; },
+        [](const QString &message) { return tr_("dc_err_fetch_repo") + QStringLiteral(": ") + message; });
 }
 
 void _GitRepoPickerSheet::_pickRepo(const GitRepo &repo) {
     if (!m_account) return;
-    const int gen = ++m_generation;
+    ++m_generation;
     m_repo = repo;
     m_step = _GitStep::branches;
     m_loading = true;
@@ -147,20 +140,12 @@ void _GitRepoPickerSheet::_pickRepo(const GitRepo &repo) {
     m_branches.clear();
     rebuild();
     const QString def = repo.defaultBranch;
-    table_tools::onSettled(
-        this, GitApiService::listBranches(*m_account, repo),
-        [this, gen, def](const QStringList &names) {
-            if (gen != m_generation || m_done) return;
-            m_branches = DeployCenterRules::sortBranches(names, def);
-            m_loading = false;
-            rebuild();
-        },
-        [this, gen, def](const QString &message) {
-            if (gen != m_generation || m_done) return;
-            m_error = tr_("dc_err_branch_prefix") + QStringLiteral(" (") + message + QStringLiteral("). ") + tr_("dc_err_branch_suffix") +
-                      QStringLiteral(": ") + def + QLatin1Char('.');
-            m_loading = false;
-            rebuild();
+    DeployPicker::loadStep(
+        stepGuard(), GitApiService::listBranches(*m_account, repo),
+        [this, def](const QStringList &names) { m_branches = DeployCenterRules::sortBranches(names, def); },
+        [def](const QString &message) {
+            return tr_("dc_err_branch_prefix") + QStringLiteral(" (") + message + QStringLiteral("). ") + tr_("dc_err_branch_suffix") +
+                   QStringLiteral(": ") + def + QLatin1Char('.');
         });
 }
 

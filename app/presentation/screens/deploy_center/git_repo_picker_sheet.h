@@ -16,6 +16,7 @@
 
 #include "domain/models/git_account.h"
 #include "domain/models/git_repo.h"
+#include "presentation/screens/deploy_center/picker_step.h"
 #include "presentation/widgets/overlay_panel.h"
 
 class GitAccountProvider;
@@ -75,6 +76,7 @@ private:
     std::optional<GitRepo> m_repo;
     QStringList m_branches;
     QString m_search;
+    DeployPicker::StepGuard stepGuard();
     int m_generation = 0;
     bool m_done = false;
 

@@ -9,6 +9,8 @@
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/app_exception.h"
+#include "core/utils/async.h"
 #include "presentation/widgets/kit/label.h"
 #include "presentation/widgets/kit/scroll_page.h"
 
@@ -80,6 +82,19 @@ void FormPanel::changeEvent(QEvent *event) {
         Kit::setTextColor(m_statusText, AppTheme::colors().onSurface);
         tunnelChoice().setEnabled(tunnelChoice().enabled());
     }
+}
+
+QFuture<void> FormPanel::settleConnect(QFuture<void> work, std::function<void()> ended) {
+    auto finished = async::startedPromise<void>();
+    async::ended(work).then(this, [this, work, finished, ended] {
+        if (std::exception_ptr e = async::errorOf(work)) {
+            add(QStringLiteral("✖ ") + displayMessage(e));
+            (void)tunnelChoice().closeTunnel();
+        }
+        if (attached()) ended();
+        finished->finish();
+    });
+    return finished->future();
 }
 
 } // namespace StreamingHub

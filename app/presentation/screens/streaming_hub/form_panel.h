@@ -37,6 +37,9 @@ protected:
     void finishForm(std::function<void()> connect, std::function<void()> disconnect, QWidget *section);
     // Redraws the shared parts; `busy` turns Connect into the disabled connecting button.
     void redrawFrame(bool connected, bool busy, bool disconnectWhileBusy = true);
+    // Ends a connect attempt: a failure is logged ("✖ " + its message) and closes the tunnel the
+    // attempt opened; `ended` runs while the panel is still shown (it clears the connecting look).
+    QFuture<void> settleConnect(QFuture<void> work, std::function<void()> ended);
     void changeEvent(QEvent *event) override;
 
 private:

@@ -141,19 +141,10 @@ QFuture<void> MqttPanel::connectNow() {
                           });
                   })
             .unwrap();
-    auto finished = async::startedPromise<void>();
-    async::ended(work).then(this, [this, work, finished] {
-        if (std::exception_ptr e = async::errorOf(work)) {
-            add(QStringLiteral("✖ ") + displayMessage(e));
-            (void)tunnelChoice().closeTunnel();
-        }
-        if (attached()) {
-            m_connecting = false;
-            redraw();
-        }
-        finished->finish();
+    return settleConnect(work, [this] {
+        m_connecting = false;
+        redraw();
     });
-    return finished->future();
 }
 
 void MqttPanel::onDisconnected(MqttClient *client, int rc, const QString &reason) {

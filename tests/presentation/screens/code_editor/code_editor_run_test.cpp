@@ -57,6 +57,17 @@ bool portAccepts(int port) {
     return s.waitForConnected(300);
 }
 
+// Whether the test's own HTTP server answers on the port with its "ok".
+bool answersOk(int port) {
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, quint16(port));
+    if (!s.waitForConnected(300)) return false;
+    s.write("GET / HTTP/1.0\r\n\r\n");
+    QByteArray got;
+    while (s.waitForReadyRead(2000)) got += s.readAll();
+    return got.startsWith("HTTP/1.") && got.endsWith("\r\n\r\nok");
+}
+
 TEST(CodeEditorRunRules, TheOptionsFollowTheProjectsMarkerFiles) {
     struct Case {
         QStringList markers;
@@ -367,13 +378,15 @@ http.createServer((q, s) => s.end('ok')).listen(%1, '127.0.0.1', () => console.l
     pick("npm run dev");
     ASSERT_TRUE(logHas("listening", 30000)) << log().join('|').toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return portAccepts(childPort); }, 10000));
+    ASSERT_TRUE(answersOk(port));
     const qint64 group = screen->state().serverProcess->processId();
     EXPECT_GE(testprocs::groupMembers(group).size(), 3); // sh or npm, the server and its child
     screen->stopServer();
     ASSERT_TRUE(QTest::qWaitFor([&] { return testprocs::groupMembers(group).isEmpty(); }, 10000))
         << testprocs::groupMembers(group).size();
-    EXPECT_FALSE(portAccepts(port));
-    EXPECT_FALSE(portAccepts(childPort));
+    // A freed port may be taken at once by another test's listener, so what is checked is that
+    // our server no longer answers; the child's end is the empty group above.
+    EXPECT_FALSE(answersOk(port));
     EXPECT_TRUE(logHas("■ Server dihentikan"));
 }
 

@@ -4,6 +4,7 @@
 // statements; and the tab's timers driven by hand: when the next refresh comes, switching off,
 // ticks skipped while a slow refresh runs, closing and disposing.
 #include <QApplication>
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include "domain/services/db/base_session.h"
@@ -98,7 +99,10 @@ TEST(DbMonitorRefresh, MySqlFamilyOnMariaDb) {
         EXPECT_EQ(valueOf(tab.info, "Engine"), engineName.toUpper());
         EXPECT_EQ(valueOf(tab.info, "Database"), engine->database);
         ASSERT_EQ(tab.tables.size(), 2);
-        EXPECT_EQ(tab.tables[0].value("name").toString(), "big");
+        // InnoDB's size figures are estimates (both tables may read as one page), so the order
+        // between the two is the server's; both are listed.
+        const QSet<QString> names{tab.tables[0].value("name").toString(), tab.tables[1].value("name").toString()};
+        EXPECT_EQ(names, QSet<QString>({"big", "small"}));
         EXPECT_FALSE(tab.processes.isEmpty());
         EXPECT_GT(tab.status.size(), 100);
         EXPECT_EQ(valueOf(tab.status, "Uptime").isEmpty(), false);

@@ -88,7 +88,7 @@ TEST_P(ErdLoaderEngines, ColumnsKeysAndRelations) {
     ErdLoader loader;
     loader.useSession(engine->session, *engine->profile);
     await(loader._loadErd(engine->database));
-    ASSERT_FALSE(loader.error()) << loader.error()->toStdString();
+    ASSERT_FALSE(loader.error()) << loader.error().value_or(QString()).toStdString();
     ASSERT_EQ(loader.tables().size(), 5);
 
     const auto *customers = findTable(loader, "customers");
@@ -130,18 +130,24 @@ INSTANTIATE_TEST_SUITE_P(Engines, ErdLoaderEngines, ::testing::Values("sqlite", 
 
 TEST(ErdLoaderPostgres, BrowseAllQualifiesReferencesWithTheTablesSchema) {
     WF_OPEN_ENGINE(engine, QStringLiteral("postgres"));
-    const QString sales = engine->database + QStringLiteral("_sales");
-    const QString billing = engine->database + QStringLiteral("_billing");
-    engine->exec(QStringLiteral("CREATE SCHEMA %1").arg(sales));
-    engine->exec(QStringLiteral("CREATE SCHEMA %1").arg(billing));
-    engine->exec(QStringLiteral("CREATE TABLE %1.customers (id INT PRIMARY KEY)").arg(sales));
-    engine->exec(QStringLiteral("CREATE TABLE %1.customers (id INT PRIMARY KEY)").arg(billing));
-    engine->exec(QStringLiteral("CREATE TABLE %1.orders (id INT PRIMARY KEY, cid INT REFERENCES %1.customers(id))").arg(sales));
-    // The same table name in another schema: the key must be drawn to the schema it names.
-    engine->exec(QStringLiteral("CREATE TABLE %1.invoices (id INT PRIMARY KEY, cid INT REFERENCES %2.customers(id))")
-                     .arg(sales, billing));
-
+    // A database of its own: browsing all reads every schema, and other tests change theirs meanwhile.
+    const QString db = engine->database + QStringLiteral("_erd");
+    engine->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(db));
+    engine->exec(QStringLiteral("CREATE DATABASE %1").arg(db));
     auto profile = *engine->profile;
+    profile.id = QStringLiteral("p-pg-erd");
+    profile.dbName = db;
+    std::shared_ptr<BaseSession> setup = SessionFactory::create(QStringLiteral("PostgreSQL"));
+    await(setup->connect(profile));
+    for (const QString &sql : {QStringLiteral("CREATE SCHEMA sales"), QStringLiteral("CREATE SCHEMA billing"),
+                               QStringLiteral("CREATE TABLE sales.customers (id INT PRIMARY KEY)"),
+                               QStringLiteral("CREATE TABLE billing.customers (id INT PRIMARY KEY)"),
+                               QStringLiteral("CREATE TABLE sales.orders (id INT PRIMARY KEY, cid INT REFERENCES sales.customers(id))"),
+                               // The same table name in another schema: the key must be drawn to the schema it names.
+                               QStringLiteral("CREATE TABLE sales.invoices (id INT PRIMARY KEY, cid INT REFERENCES billing.customers(id))")})
+        await(setup->executeRawSql(sql));
+    await(setup->dispose());
+
     profile.id = QStringLiteral("p-pg-all");
     profile.dbName.reset();
     std::shared_ptr<BaseSession> all = SessionFactory::create(QStringLiteral("PostgreSQL"));
@@ -149,15 +155,14 @@ TEST(ErdLoaderPostgres, BrowseAllQualifiesReferencesWithTheTablesSchema) {
     ASSERT_TRUE(all->capabilities().browsesAllDatabases);
     ErdLoader loader;
     loader.useSession(all, profile);
-    await(loader._loadErd(QStringLiteral("postgres")));
-    ASSERT_FALSE(loader.error());
-    EXPECT_TRUE(findTable(loader, sales + ".orders"));
-    EXPECT_TRUE(findTable(loader, billing + ".customers"));
-    EXPECT_TRUE(loader.relations().contains(_ErdRelation{sales + ".orders", "cid", sales + ".customers", "id"}));
-    EXPECT_TRUE(loader.relations().contains(_ErdRelation{sales + ".invoices", "cid", billing + ".customers", "id"}));
+    await(loader._loadErd(db));
+    ASSERT_FALSE(loader.error()) << loader.error().value_or(QString()).toStdString();
+    EXPECT_TRUE(findTable(loader, "sales.orders"));
+    EXPECT_TRUE(findTable(loader, "billing.customers"));
+    EXPECT_TRUE(loader.relations().contains(_ErdRelation{"sales.orders", "cid", "sales.customers", "id"}));
+    EXPECT_TRUE(loader.relations().contains(_ErdRelation{"sales.invoices", "cid", "billing.customers", "id"}));
     await(all->dispose());
-    engine->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(sales));
-    engine->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(billing));
+    engine->exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(db));
     testenv::closeEngine(*engine);
 }
 

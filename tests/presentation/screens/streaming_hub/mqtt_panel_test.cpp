@@ -168,10 +168,13 @@ TEST_F(MqttBroker, PublishSendsLatin1BytesAndABadPayloadIsLoggedEmpty) {
     brokercli::Running sub(QStringLiteral("mosquitto_sub"),
                            {QStringLiteral("-h"), openBroker.host, QStringLiteral("-p"), QString::number(openBroker.port), QStringLiteral("-t"), topic,
                             QStringLiteral("-F"), QStringLiteral("%x"), QStringLiteral("-C"), QStringLiteral("1"), QStringLiteral("-W"), QStringLiteral("10")});
-    QTest::qWait(400); // the subscriber's SUBSCRIBE reaches the broker first
     p->pubTopicCtrl()->setText(topic);
     p->messageCtrl()->setText(QStringLiteral("é"));
-    p->publish();
+    // The subscriber's SUBSCRIBE reaches the broker in its own time: publish until it has one.
+    ASSERT_TRUE(spinUntil([&] {
+        p->publish();
+        return sub.process()->waitForFinished(300);
+    }, 10000));
     EXPECT_EQ(lastLine(*p), QStringLiteral("→ [") + topic + QStringLiteral("] é"));
     EXPECT_EQ(sub.finish().trimmed(), QByteArray("e9"));
 
@@ -182,12 +185,13 @@ TEST_F(MqttBroker, PublishSendsLatin1BytesAndABadPayloadIsLoggedEmpty) {
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("\xFF\xFE");
     bad.close();
-    QTest::qWait(300);
-    const auto pub = brokercli::run(QStringLiteral("mosquitto_pub"), {QStringLiteral("-h"), openBroker.host, QStringLiteral("-p"),
-                                                                    QString::number(openBroker.port), QStringLiteral("-t"), topic,
-                                                                    QStringLiteral("-f"), bad.fileName()});
-    ASSERT_EQ(pub.exitCode, 0) << pub.err.toStdString();
-    EXPECT_TRUE(spinUntil([&] { return lastLine(*p) == QStringLiteral("← [") + topic + QStringLiteral("] "); }, 5000)) << lastLine(*p).toStdString();
+    // Published until the panel's subscription has one (it reaches the broker in its own time).
+    EXPECT_TRUE(spinUntil([&] {
+        const auto pub = brokercli::run(QStringLiteral("mosquitto_pub"), {QStringLiteral("-h"), openBroker.host, QStringLiteral("-p"),
+                                                                        QString::number(openBroker.port), QStringLiteral("-t"), topic,
+                                                                        QStringLiteral("-f"), bad.fileName()});
+        return pub.exitCode == 0 && spinUntil([&] { return lastLine(*p) == QStringLiteral("← [") + topic + QStringLiteral("] "); }, 300);
+    }, 10000)) << lastLine(*p).toStdString();
 }
 
 TEST_F(MqttBroker, SubscribingTwiceLogsTwiceReceivesOnceAndDisconnectLogsOnce) {
@@ -198,7 +202,13 @@ TEST_F(MqttBroker, SubscribingTwiceLogsTwiceReceivesOnceAndDisconnectLogsOnce) {
     p->subscribe();
     p->subscribe();
     EXPECT_EQ(countOf(p->log().logs(), QStringLiteral("→ subscribe ") + topic), 2);
-    QTest::qWait(300);
+    // The subscriptions reach the broker in their own time: probe until one arrives.
+    const QString probed = QStringLiteral("← [") + topic + QStringLiteral("] probe");
+    ASSERT_TRUE(spinUntil([&] {
+        (void)brokercli::run(QStringLiteral("mosquitto_pub"), {QStringLiteral("-h"), openBroker.host, QStringLiteral("-p"), QString::number(openBroker.port),
+                                                             QStringLiteral("-t"), topic, QStringLiteral("-m"), QStringLiteral("probe")});
+        return spinUntil([&] { return p->log().logs().contains(probed); }, 300);
+    }, 10000));
     const auto pub = brokercli::run(QStringLiteral("mosquitto_pub"), {QStringLiteral("-h"), openBroker.host, QStringLiteral("-p"),
                                                                     QString::number(openBroker.port), QStringLiteral("-t"), topic,
                                                                     QStringLiteral("-q"), QStringLiteral("1"), QStringLiteral("-m"), QStringLiteral("one")});

@@ -130,7 +130,10 @@ TEST_F(NatsServer, AnInvalidUtf8PayloadIsShownWithReplacementCharacters) {
     await(p->connectNow(), 15000);
     ASSERT_TRUE(p->isConnected());
     p->subSubjectCtrl()->setText(subject);
+    const qsizetype from = brokercli::fileSize(openServer.extra);
     p->subscribe();
+    // The subscription travels on the panel's connection; the raw PUB below does not wait for it.
+    ASSERT_TRUE(spinUntil([&] { return brokercli::readFile(openServer.extra).mid(from).contains("SUB " + subject.toUtf8()); }, 5000));
     // A raw PUB of two bytes that are not UTF-8, from a plain socket.
     QTcpSocket raw;
     raw.connectToHost(openServer.host, quint16(openServer.port));

@@ -175,9 +175,16 @@ TEST_F(RedisStreamsServer, DisconnectWhileAReplyIsHeldBackClearsBusy) {
 }
 
 TEST_F(RedisStreamsServer, TheServerEndingTheConnectionIsLoggedAndThePanelCanConnectAgain) {
-    auto p = connected();
-    ASSERT_TRUE(p->isConnected());
-    const auto killed = cli({QStringLiteral("CLIENT"), QStringLiteral("KILL"), QStringLiteral("USER"), server.user});
+    // A user of this test's own, so the kill ends no other test's connection on the shared server.
+    const QString user = QStringLiteral("wf_kill_") + QString::number(QCoreApplication::applicationPid());
+    ASSERT_EQ(cli({QStringLiteral("ACL"), QStringLiteral("SETUSER"), user, QStringLiteral("on"), QStringLiteral(">pw-kill"), QStringLiteral("~*"),
+                   QStringLiteral("&*"), QStringLiteral("+@all")})
+                  .exitCode,
+              0);
+    auto p = panel(user, QStringLiteral("pw-kill"));
+    await(p->connectNow(), 20000);
+    ASSERT_TRUE(p->isConnected()) << lastLine(*p).toStdString();
+    const auto killed = cli({QStringLiteral("CLIENT"), QStringLiteral("KILL"), QStringLiteral("USER"), user});
     ASSERT_EQ(killed.exitCode, 0) << killed.err.toStdString();
     EXPECT_TRUE(spinUntil([&] { return !p->isConnected(); }, 5000));
     EXPECT_TRUE(lastLine(*p).startsWith(QStringLiteral("✖ "))) << lastLine(*p).toStdString();

@@ -152,7 +152,11 @@ TEST_F(WebhookInspectorScreenTest, CurlTextsRunAgainstTheServerItself) {
         };
         EXPECT_EQ(without(again.headers), without(first.headers)) << text.toStdString();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(s->findChild<QPushButton *>("hookCurl") != nullptr, 3000);
+    // Redraws are coalesced: wait until the detail shows the newest capture, not the one before.
+    const QString newest = u'#' + QString::number(s->captures()[0].id) + QStringLiteral(" · ");
+    QTRY_VERIFY_WITH_TIMEOUT(s->findChild<QPushButton *>("hookCurl") != nullptr && s->findChild<QLabel *>("hookMeta") &&
+                                 s->findChild<QLabel *>("hookMeta")->text().startsWith(newest),
+                             3000);
     s->findChild<QPushButton *>("hookCurl")->click();
     EXPECT_EQ(QApplication::clipboard()->text(), s->_asCurl(s->captures()[0]));
 }

@@ -28,7 +28,6 @@ struct NatsLink::Shared {
     natsConnection *conn = nullptr;
     bool closing = false;
     QMap<int, natsSubscription *> subs;
-    QMap<int, NatsSubClosure *> closures;
     int nextId = 1;
 
     void postToOwner(std::function<void(NatsLink *)> call) {
@@ -55,8 +54,11 @@ void natsLinkOnMessage(natsConnection *, natsSubscription *, natsMsg *msg, void 
     c->shared->postToOwner([id, subject, data](NatsLink *o) { emit o->message(id, subject, data); });
 }
 
-void natsLinkOnClosed(natsConnection *nc, void *closure) {
-    auto *shared = static_cast<NatsLink::Shared *>(closure);
+// The connection's callbacks hold the shared state through a holder of their own: libnats may
+// call them on its threads after the connection is destroyed, when the link may be gone.
+using NatsLinkHolder = std::shared_ptr<NatsLink::Shared>;
+
+void natsLinkEnded(natsConnection *nc, NatsLink::Shared *shared) {
     const char *text = nullptr;
     natsConnection_GetLastError(nc, &text);
     const QString reason = text && *text ? QString::fromUtf8(text) : QStringLiteral("Connection Closed");
@@ -67,6 +69,18 @@ void natsLinkOnClosed(natsConnection *nc, void *closure) {
     }
     shared->postToOwner([reason](NatsLink *o) { emit o->ended(reason); });
 }
+
+void natsLinkOnDisconnected(natsConnection *nc, void *closure) { natsLinkEnded(nc, static_cast<NatsLinkHolder *>(closure)->get()); }
+
+// The last callback of a connection: the holder goes with it.
+void natsLinkOnClosed(natsConnection *nc, void *closure) {
+    auto *holder = static_cast<NatsLinkHolder *>(closure);
+    natsLinkEnded(nc, holder->get());
+    delete holder;
+}
+
+// After a subscription's last message callback has returned.
+void natsLinkOnSubDone(void *closure) { delete static_cast<NatsSubClosure *>(closure); }
 
 } // namespace
 
@@ -103,9 +117,10 @@ QFuture<void> NatsLink::connect(const QString &host, int port, std::optional<Opt
                                             options->password ? pass.constData() : nullptr);
             if (s == NATS_OK && options->token) s = natsOptions_SetToken(opts, options->token->toUtf8().constData());
         }
-        if (s == NATS_OK) s = natsOptions_SetClosedCB(opts, natsLinkOnClosed, shared.get());
+        auto *holder = new NatsLinkHolder(shared);
+        if (s == NATS_OK) s = natsOptions_SetClosedCB(opts, natsLinkOnClosed, holder);
         // Without reconnects a lost connection is over: its disconnect is its end.
-        if (s == NATS_OK) s = natsOptions_SetDisconnectedCB(opts, natsLinkOnClosed, shared.get());
+        if (s == NATS_OK) s = natsOptions_SetDisconnectedCB(opts, natsLinkOnDisconnected, holder);
         {
             QMutexLocker lock(&shared->mutex);
             shared->closing = false;
@@ -114,7 +129,10 @@ QFuture<void> NatsLink::connect(const QString &host, int port, std::optional<Opt
         if (s == NATS_OK) s = natsConnection_Connect(&nc, opts);
         const QString failure = s == NATS_OK ? QString() : natsLinkError(s);
         natsOptions_Destroy(opts);
-        if (s != NATS_OK) throw AppException(failure);
+        if (s != NATS_OK) {
+            delete holder; // no connection, so no callback will come
+            throw AppException(failure);
+        }
         QMutexLocker lock(&shared->mutex);
         shared->conn = nc;
     });
@@ -136,8 +154,9 @@ int NatsLink::subscribe(const QString &subject) {
         delete closure;
         throw AppException(natsLinkError(s));
     }
+    // The closure lives until the subscription's last callback is over, whoever ends it.
+    natsSubscription_SetOnCompleteCB(sub, natsLinkOnSubDone, closure);
     m_shared->subs.insert(id, sub);
-    m_shared->closures.insert(id, closure);
     return id;
 }
 
@@ -152,7 +171,6 @@ void NatsLink::unsubscribe(int id) {
     if (!sub) return;
     natsSubscription_Unsubscribe(sub);
     natsSubscription_Destroy(sub);
-    // The closure may still be read by a callback under way; it goes with the connection.
 }
 
 void NatsLink::publish(const QString &subject, const QByteArray &data) {
@@ -166,20 +184,17 @@ QFuture<void> NatsLink::close() {
     std::shared_ptr<Shared> shared = m_shared;
     natsConnection *nc = nullptr;
     QMap<int, natsSubscription *> subs;
-    QMap<int, NatsSubClosure *> closures;
     {
         QMutexLocker lock(&shared->mutex);
         shared->closing = true;
         nc = std::exchange(shared->conn, nullptr);
         subs.swap(shared->subs);
-        closures.swap(shared->closures);
     }
-    return QtConcurrent::run(&m_worker, [nc, subs, closures] {
+    return QtConcurrent::run(&m_worker, [nc, subs] {
         for (natsSubscription *sub : subs) natsSubscription_Destroy(sub);
         if (nc) {
             natsConnection_Close(nc);
             natsConnection_Destroy(nc);
         }
-        qDeleteAll(closures);
     });
 }
