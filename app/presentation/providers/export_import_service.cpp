@@ -459,4 +459,9 @@ QFuture<std::optional<Json>> ExportImportService::pickAndParse(QFuture<std::opti
         });
 }
 
+// Placeholder until the restore lands: refuses every file, changing nothing.
+QFuture<void> ExportImportService::restoreAll(const Json &, bool, Preferences &, const BackupStores &) {
+    return async::failed(QStringLiteral("restore not built yet"));
+}
+
 BackupReader::Summary ExportImportService::summarize(const Json &backup) { return BackupReader::summarize(backup); }

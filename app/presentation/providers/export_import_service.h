@@ -71,6 +71,12 @@ public:
     static constexpr const char *kPickFilter = "JSON (*.json)";
     static QFuture<std::optional<Json>> pickAndParse(QFuture<std::optional<QString>> picked);
 
+    // Restores a backup object in two phases: every section is checked and read first with
+    // nothing changed (the first failure is raised with its step's text), then, in replace mode
+    // after clearAll, the sections are applied in order. The stores that read their keys once
+    // reload afterwards, also after a failure of the second phase.
+    static QFuture<void> restoreAll(const Json &backup, bool replace, Preferences &preferences, const BackupStores &stores);
+
     // The preview's 30 counts of a backup object; never fails.
     static BackupReader::Summary summarize(const Json &backup);
 
