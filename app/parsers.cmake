@@ -108,6 +108,8 @@ set(WF_PARSER_FILES
   domain/services/api_workspace/rest_api_doc_service.h
   domain/services/backup/backup_reader.cpp
   domain/services/backup/backup_reader.h
+  domain/services/backup/backup_restore_records.cpp
+  domain/services/backup/backup_restore_records.h
   domain/services/cleaner/category.cpp
   domain/services/cleaner/category.h
   domain/services/cleaner/cleaner_scan_cache.cpp
