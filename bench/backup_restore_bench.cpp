@@ -132,6 +132,7 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("WF_FIELD_KEY", "0123456789abcdef0123456789ABCDEF");
     QApplication app(argc, argv);
+    const QString dataSetName = QCoreApplication::applicationName();
     QTemporaryDir keys;
     Preferences::setInstanceFile(keys.filePath(QStringLiteral("prefs.ini")));
     Keychain::setInstance(std::make_unique<FileKeychain>(keys.path()));
@@ -146,6 +147,9 @@ int main(int argc, char **argv) {
         std::printf("  merge restore into empty stores: not measured (%s)\n", qPrintable(g_restoreFailure));
     else if (g_restoreMs >= 0)
         std::printf("  merge restore into empty stores: %.0f ms, peak resident growth %.0f MB\n", g_restoreMs, double(g_restorePeak) / 1e6);
+    // The data set's images and the restore's folder go with the run.
+    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    QCoreApplication::setApplicationName(dataSetName);
     QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
     benchmark::Shutdown();
     return 0;
