@@ -3,16 +3,21 @@
 // stores' sections (every owner's record reader). Decoding either gives an object with a
 // non-null "version" or fails with AppException; the preview always has its 30 entries and
 // never a negative count; the first phase reads or refuses with AppException and changes no
-// preference entry and no file.
+// preference entry and no file, and the check of the preference sections reads them all and
+// writes no preference entry, whatever it finds.
 #include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include "core/utils/app_exception.h"
 #include "domain/services/backup/backup_reader.h"
+#include "domain/services/backup/backup_restore_prefs.h"
 #include "domain/services/backup/backup_restore_records.h"
 #include "domain/services/security/encryption_service.h"
 #include "fuzz_input.h"
+#include "platform/keychain.h"
 #include "platform/preferences.h"
 
 namespace {
@@ -38,6 +43,10 @@ void backupFuzzSetUp() {
         Preferences::setInstanceFile(fuzz::scratchFile("home/preferences.ini"));
         Preferences::instance().setString(QStringLiteral("db_sort_mode"), QStringLiteral("byName"));
         Preferences::instance().setBool(QStringLiteral("theme_is_dark"), true);
+        const QString keys = fuzz::scratchFile("keys");
+        QDir().mkpath(keys);
+        Keychain::setInstance(std::make_unique<FileKeychain>(keys));
+        Keychain::setKeyFile(std::make_unique<FileKeychain>(keys + QStringLiteral("/local")));
         return true;
     }();
     (void)ready;
@@ -71,6 +80,22 @@ void backupFuzzRecordSections(const Json &backup) {
     fuzz::require(backupFuzzWorld() == before);
 }
 
+// The restore's check of the preference sections: it settles, and writes no entry.
+void backupFuzzPrefsPhase(const Json &backup) {
+    Preferences &prefs = Preferences::instance();
+    bool wrote = false;
+    prefs.setAccessSpy([&wrote](const QString &, bool write) { wrote = wrote || write; });
+    const auto prepared = BackupRestorePrefs::prepare(backup);
+    QElapsedTimer clock;
+    clock.start();
+    while (!prepared.isFinished()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (clock.elapsed() > 3000) std::abort();
+    }
+    prefs.setAccessSpy(nullptr);
+    fuzz::require(!wrote);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -90,5 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         (void)BackupReader::decodeMaybeEncrypted(&value);
     }
     backupFuzzRecordSections(backup);
+    backupFuzzPrefsPhase(backup);
     return 0;
 }

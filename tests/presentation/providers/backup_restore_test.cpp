@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "core/utils/json.h"
+#include "core/l10n/app_strings.h"
 #include "core/utils/restore_scope.h"
 #include "domain/services/backup/backup_restore_records.h"
+#include "domain/services/cloud_dns/cloud_account_store.h"
 #include "domain/services/security/encryption_service.h"
+#include "domain/services/security/secure_store.h"
 #include "platform/app_paths.h"
+#include "platform/keychain.h"
 #include "platform/preferences.h"
 #include "platform/share_sheet.h"
 #include "presentation/providers/bookmark_provider.h"
@@ -24,6 +28,7 @@
 #include "presentation/providers/tasks_provider.h"
 #include "presentation/providers/theme_provider.h"
 #include "support/await.h"
+#include "support/locked_keychain.h"
 #include "support/notes_files.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
@@ -206,6 +211,9 @@ public: // the cases' lambdas reach the stores
 // fresh names, and the order and time stamp that adding a connection sets.
 Json comparable(Json doc) {
     doc.erase("exportedAt");
+    for (auto &[key, value] : doc.items())
+        if (key.size() > 4 && key.compare(key.size() - 4, 4, "_enc") == 0 && value.is_string())
+            value = EncryptionService::decrypt(QString::fromStdString(value.get<std::string>())).toStdString();
     for (const char *section : {"connections", "sshProfiles"})
         for (Json &map : doc[section]) {
             map = EncryptionService::decryptProfile(map);
@@ -232,6 +240,13 @@ Json comparable(Json doc) {
 
 TEST_F(BackupRestoreTest, ExportClearReplaceExportGivesTheSameFile) {
     populate();
+    // A few of the entries kept outside the stores, a credential among them.
+    auto &prefs = Preferences::instance();
+    prefs.setString("saved_queries_c1", R"({"main":[{"name":"n","sql":"SELECT 4","savedAt":"2025-01-01T00:00:00.000"}]})");
+    prefs.setStringList("ws_saved_urls", {"ws://a", "ws://b"});
+    prefs.setInt("typing_v2_hs_Go", 87);
+    prefs.setString("api_active_env_id", "");
+    prefs.setStringList("cloud_providers_v2", QStringList{json::dump(CloudProviderModel{"cp", "n", "cloudflare", "k"}.toJson())});
     await(connections->whenSaved());
     const Json first = exported();
     ASSERT_EQ(first["noteAssets"].size(), 1u);
@@ -239,6 +254,11 @@ TEST_F(BackupRestoreTest, ExportClearReplaceExportGivesTheSameFile) {
     await(connections->whenSaved());
     const Json second = exported();
     EXPECT_EQ(comparable(second), comparable(first));
+    for (const char *section : {"saved_queries", "ws_saved_urls", "game_scores", "api_active_env_id", "cloud_providers_enc"})
+        EXPECT_TRUE(second.contains(section)) << section;
+    // The credential went back protected.
+    const QString stored = prefs.getStringList("cloud_providers_v2").value_or(QStringList()).value(0);
+    EXPECT_FALSE(stored.contains("\"apiKey\":\"k\""));
     // The image came back under a fresh name, in the image folder, with its bytes.
     const QString path = QString::fromStdString(second["noteAssets"].begin().key());
     EXPECT_NE(path.toStdString(), first["noteAssets"].begin().key());
@@ -409,6 +429,23 @@ TEST_F(BackupRestoreTest, AFileThatWouldFailPartWayChangesNothingInEitherMode) {
             EXPECT_TRUE(began.isEmpty());
             EXPECT_EQ(snapshot(), before);
         }
+}
+
+TEST_F(BackupRestoreTest, ACredentialSectionWhileSecretsCannotBeProtectedChangesNothing) {
+    populate();
+    Json file = exported();
+    const Json account = CloudProviderModel{"c9", "n", "cloudflare", "key"}.toJson();
+    file["cloud_providers_enc"] = EncryptionService::encrypt(json::dump(Json::array({json::dump(account).toStdString()}))).toStdString();
+    await(notes->flush());
+    const Json before = snapshot();
+    Keychain::setInstance(std::make_unique<LockedKeychain>());
+    Keychain::setKeyFile(std::make_unique<LockedKeychain>());
+    SecureStore::resetForTesting();
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replace" : "merge");
+        EXPECT_EQ(failureOf(restore(file, replace)), AppStrings::of("expimp_err_protect"));
+        EXPECT_EQ(snapshot(), before);
+    }
 }
 
 TEST_F(BackupRestoreTest, TheSecondPhaseRunsInsideOneRestoreScope) {
