@@ -106,6 +106,10 @@ set(WF_PARSER_FILES
   domain/services/api_workspace/rest_api_doc_pages.cpp
   domain/services/api_workspace/rest_api_doc_reading.cpp
   domain/services/api_workspace/rest_api_doc_service.h
+  domain/services/backup/backup_reader.cpp
+  domain/services/backup/backup_reader.h
+  domain/services/backup/backup_restore_records.cpp
+  domain/services/backup/backup_restore_records.h
   domain/services/cleaner/category.cpp
   domain/services/cleaner/category.h
   domain/services/cleaner/cleaner_scan_cache.cpp
@@ -278,6 +282,8 @@ set(WF_PARSER_FILES
   domain/services/rfb/rfb_protocol.cpp
   domain/services/rfb/rfb_protocol.h
   domain/services/security/cipher_util.h
+  domain/services/security/encryption_service.cpp
+  domain/services/security/encryption_service.h
   domain/services/security/secure_store.cpp
   domain/services/security/secure_store.h
   domain/services/security/stored_list.cpp

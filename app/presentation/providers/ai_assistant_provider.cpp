@@ -78,6 +78,32 @@ QFuture<void> AiAssistantProvider::init() {
     return m_gate.whenOpen();
 }
 
+QFuture<void> AiAssistantProvider::reload() {
+    auto promise = async::startedPromise<void>();
+    init().then(this, [this, promise] {
+        m_configs.clear();
+        for (AiProviderType t : AiProviders::all()) m_configs << AiProviderConfig(t);
+        m_active = AiProviderType::groq;
+        auto pending = std::make_shared<int>(2);
+        auto done = [this, pending, promise] {
+            if (--*pending > 0) return;
+            if (m_sessions.isEmpty())
+                addEmptySession();
+            else
+                m_activeSessionId = m_sessions.first().id;
+            notifyListeners();
+            promise->finish();
+        };
+        loadConfigs(done);
+        m_sessionStore.load().then(this, [this, done](const StoredListLoad<AiChatSession> &loaded) {
+            m_sessions = loaded.items;
+            if (loaded.state == StoredListState::Loaded && !loaded.wasProtected) saveSessions();
+            done();
+        });
+    });
+    return promise->future();
+}
+
 // The first entry that cannot be read ends the walk; a plain key is saved again protected.
 void AiAssistantProvider::loadConfigs(const std::function<void()> &done) {
     Preferences &prefs = Preferences::instance();

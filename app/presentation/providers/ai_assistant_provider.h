@@ -54,6 +54,10 @@ public:
     // application at the store's first lookup. Later calls wait for the same loading.
     QFuture<void> init();
     bool isLoaded() const { return m_gate.isOpen(); }
+    // After the first loading: replaces the active kind, the configurations and the sessions
+    // with what is stored now (running init again would append the sessions a second time),
+    // then notifies; a backup restore calls it after writing the entries.
+    QFuture<void> reload();
 
     AiProviderType activeType() const { return m_active; }
     AiProviderConfig activeConfig() const;

@@ -95,14 +95,14 @@ void ApiWorkspaceProvider::startLoad() {
     auto requests = m_requestStore.load();
     auto environments = m_environmentStore.load();
     collections.then(this, [=, this](const StoredListLoad<ApiCollection> &c) {
-        if (c.state == StoredListState::Loaded) m_collections = c.items;
+        if (c.state != StoredListState::Unreadable) m_collections = c.items;
         QFuture<StoredListLoad<ApiFolder>>(folders).then(this, [=, this](const StoredListLoad<ApiFolder> &f) {
-            if (f.state == StoredListState::Loaded) m_folders = f.items;
+            if (f.state != StoredListState::Unreadable) m_folders = f.items;
             QFuture<StoredListLoad<ApiRequest>>(requests).then(this, [=, this](const StoredListLoad<ApiRequest> &r) {
-                if (r.state == StoredListState::Loaded) m_requests = r.items;
+                if (r.state != StoredListState::Unreadable) m_requests = r.items;
                 QFuture<StoredListLoad<ApiEnvironment>>(environments)
                     .then(this, [=, this](const StoredListLoad<ApiEnvironment> &e) {
-                        if (e.state == StoredListState::Loaded) m_environments = e.items;
+                        if (e.state != StoredListState::Unreadable) m_environments = e.items;
                         finishLoad();
                         for (const auto &w : waiters) w->finish();
                     });

@@ -14,7 +14,8 @@
 //
 // Loading (started by the creator, not awaited; call load() again after writing the entries
 // from outside, as a backup restore does): every list key is read all or nothing. A key that
-// does not read (not JSON, not an array, one record unreadable) leaves its list as it was and
+// does not read (not JSON, not an array, one record unreadable) leaves its list as it was (an
+// absent key empties it, so a reload after a restore's clearing shows none) and
 // its text is kept under key + "_unreadable_backup" before anything can overwrite it. With no
 // environments the two defaults ("Development", "Production") are created and stored with
 // "api_active_env_id" = "". The active id is the stored text; only when that entry is absent

@@ -36,6 +36,18 @@ QFuture<void> EmailAccountProvider::load() {
     return m_gate.whenOpen();
 }
 
+QFuture<void> EmailAccountProvider::reload() {
+    auto promise = async::startedPromise<void>();
+    load().then(this, [this, promise] {
+        m_store.load().then(this, [this, promise](const StoredListLoad<EmailAccount> &result) {
+            m_accounts = result.state == StoredListState::Loaded ? result.items : QList<EmailAccount>{};
+            notifyListeners();
+            promise->finish();
+        });
+    });
+    return promise->future();
+}
+
 QList<EmailAccount> EmailAccountProvider::accounts() const {
     QList<EmailAccount> list = m_accounts;
     const auto used = [](const EmailAccount &a) { return a.lastUsedAt ? a.lastUsedAt->toMSecsSinceEpoch() : qint64(0); };

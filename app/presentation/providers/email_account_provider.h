@@ -28,6 +28,9 @@ public:
     ~EmailAccountProvider() override;
 
     QFuture<void> load();
+    // After the first loading: replaces the accounts with what is stored now (none when absent
+    // or unreadable) and notifies; a backup restore calls it after writing the entry.
+    QFuture<void> reload();
     bool isLoaded() const { return m_gate.isOpen(); }
 
     // A new list for display: newest use first (never used counts as 0), then sortOrder, then

@@ -12,6 +12,9 @@
 #include <functional>
 #include <optional>
 
+#include "core/utils/json.h"
+#include "domain/services/backup/backup_reader.h"
+
 class BookmarkProvider;
 class ConnectionProvider;
 class NotesProvider;
@@ -60,6 +63,22 @@ public:
     // and by removing the preference entries; the theme, the two sort modes, the notes trash
     // and images and the other games' results stay. Fails with the first failure.
     static QFuture<void> clearAll(Preferences &preferences, const BackupStores &stores);
+
+    // The backup object of the file picked, none when the user cancels. The caller opens the
+    // picker (FilePicker::openFile with kPickFilter: one ".json" file), since a store may not
+    // open dialogs. Read and decoded on a worker. Fails with the text of the failure's kind
+    // (see BackupReader::decode) or the file system's reason.
+    static constexpr const char *kPickFilter = "JSON (*.json)";
+    static QFuture<std::optional<Json>> pickAndParse(QFuture<std::optional<QString>> picked);
+
+    // Restores a backup object in two phases: every section is checked and read first with
+    // nothing changed (the first failure is raised with its step's text), then, in replace mode
+    // after clearAll, the sections are applied in order. The stores that read their keys once
+    // reload afterwards, also after a failure of the second phase.
+    static QFuture<void> restoreAll(const Json &backup, bool replace, Preferences &preferences, const BackupStores &stores);
+
+    // The preview's 30 counts of a backup object; never fails.
+    static BackupReader::Summary summarize(const Json &backup);
 
     // The enc text of a non-empty text, none otherwise (a section of none is not written).
     static std::optional<QString> encOrNull(const std::optional<QString> &text);

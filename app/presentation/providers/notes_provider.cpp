@@ -220,6 +220,19 @@ QFuture<void> NotesProvider::replaceLivePages(QList<Note> pages) {
     return saveAndNotify();
 }
 
+QFuture<void> NotesProvider::addPages(const QList<Note> &pages) {
+    QSet<QString> taken;
+    for (const Note &n : m_notes) taken.insert(n.id);
+    for (const Note &n : m_trash) taken.insert(n.id);
+    for (const Note &n : pages) {
+        if (taken.contains(n.id)) continue;
+        taken.insert(n.id);
+        m_notes << n;
+    }
+    sortByUpdated();
+    return saveAndNotify();
+}
+
 QList<Note> NotesProvider::ancestry(const std::optional<QString> &id) const {
     QList<Note> out;
     std::optional<Note> page = byId(id);

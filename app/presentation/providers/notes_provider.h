@@ -63,6 +63,10 @@ public:
     // whose id comes back live leaves the trash; the live pages that leave the list go to the
     // trash as one deletion batch, so a page removed on another device can still be restored.
     QFuture<void> replaceLivePages(QList<Note> pages);
+    // Adds the pages whose id no page has, live or in the trash (a backup merged in), and
+    // leaves the trash alone; of pages sharing an id the first is taken. Saves once and
+    // notifies once.
+    QFuture<void> addPages(const QList<Note> &pages);
 
     // The page tree.
     QList<Note> ancestry(const std::optional<QString> &id) const;

@@ -59,17 +59,34 @@ PomodoroProvider::PomodoroProvider(Options options)
 
 PomodoroProvider::~PomodoroProvider() = default;
 
+namespace {
+void pomodoroNewestFirst(QList<PomodoroSession> &history) {
+    std::stable_sort(history.begin(), history.end(), [](const PomodoroSession &a, const PomodoroSession &b) {
+        return isoTime::microsSinceEpoch(a.timestamp, a.micros) > isoTime::microsSinceEpoch(b.timestamp, b.micros);
+    });
+}
+} // namespace
+
 QFuture<void> PomodoroProvider::load() {
     auto done = async::startedPromise<void>();
     m_store.load().then(this, [this, done](const StoredListLoad<PomodoroSession> &loaded) {
         // Unreadable: the history stays as it was; the list kept the text under its backup key.
         if (loaded.state == StoredListState::Loaded) {
             m_history = loaded.items;
-            std::stable_sort(m_history.begin(), m_history.end(), [](const PomodoroSession &a, const PomodoroSession &b) {
-                return isoTime::microsSinceEpoch(a.timestamp, a.micros) > isoTime::microsSinceEpoch(b.timestamp, b.micros);
-            });
+            pomodoroNewestFirst(m_history);
             notifyListeners();
         }
+        done->finish();
+    });
+    return done->future();
+}
+
+QFuture<void> PomodoroProvider::reload() {
+    auto done = async::startedPromise<void>();
+    m_store.load().then(this, [this, done](const StoredListLoad<PomodoroSession> &loaded) {
+        m_history = loaded.state == StoredListState::Loaded ? loaded.items : QList<PomodoroSession>{};
+        pomodoroNewestFirst(m_history);
+        notifyListeners();
         done->finish();
     });
     return done->future();

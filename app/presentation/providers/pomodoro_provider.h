@@ -72,6 +72,9 @@ public:
 
     // Reads the history; an absent entry changes nothing and sends nothing.
     QFuture<void> load();
+    // Replaces the history with what is stored now (none when absent or unreadable) and
+    // notifies; a backup restore calls it after writing the entry.
+    QFuture<void> reload();
 
     PomodoroState mode() const { return m_state; }
     int duration() const { return m_duration; }

@@ -25,11 +25,10 @@ QFuture<void> VibeSessionProvider::load() {
             promise->finish();
             return;
         }
-        if (loaded.state == StoredListState::Loaded) {
-            QList<VibeProfileRef> list;
-            for (const auto &p : loaded.items) list << std::make_shared<VibeSessionProfile>(p);
-            m_profiles = list;
-        }
+        // Absent: none stored (a restore's clearing), so none shown.
+        QList<VibeProfileRef> list;
+        for (const auto &p : loaded.items) list << std::make_shared<VibeSessionProfile>(p);
+        m_profiles = list;
         m_loaded = true;
         notifyListeners();
         promise->finish();

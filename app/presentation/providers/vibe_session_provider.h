@@ -23,8 +23,8 @@ public:
     VibeSessionProvider(); // starts load()
     ~VibeSessionProvider() override;
 
-    // Reads the entry again and replaces the list whole when it is there (also after a backup
-    // restore wrote it); notifies also when the entry is absent.
+    // Reads the entry again and replaces the list whole (also after a backup restore wrote or
+    // cleared it; an absent entry gives none); notifies.
     QFuture<void> load();
     bool isLoaded() const { return m_loaded; }
 

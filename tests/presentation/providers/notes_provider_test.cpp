@@ -258,6 +258,25 @@ TEST_F(NotesProviderTest, ReplaceLivePagesWithTheSameListTrashesNothing) {
     EXPECT_EQ(idsOf(notes->trash()), QStringList({"b", "a"}));
 }
 
+TEST_F(NotesProviderTest, AddPagesSkipsEveryIdAPageHasAndKeepsTheTrash) {
+    seed({treePage("live", std::nullopt, 0), treePage("gone", std::nullopt, 1)});
+    ASSERT_TRUE(await(notes->deletePage("gone")).has_value());
+    Note changedLive = treePage("live", std::nullopt, 0);
+    changedLive.title = QStringLiteral("from the file");
+    await(notes->addPages({changedLive, treePage("gone", std::nullopt, 0), treePage("new", std::nullopt, 2),
+                           treePage("new", std::nullopt, 3)}));
+    QStringList live = idsOf(notes->notes());
+    live.sort();
+    EXPECT_EQ(live, QStringList({"live", "new"}));
+    EXPECT_NE(notes->byId(QStringLiteral("live"))->title, QStringLiteral("from the file"));
+    EXPECT_EQ(idsOf(notes->trash()), QStringList{"gone"});
+    QList<Note> diskTrash;
+    QStringList disk = idsOf(onDisk(&diskTrash));
+    disk.sort();
+    EXPECT_EQ(disk, QStringList({"live", "new"}));
+    EXPECT_EQ(idsOf(diskTrash), QStringList{"gone"});
+}
+
 TEST_F(NotesProviderTest, PagesSurviveARestartNewestFirst) {
     seed({treePage("older", std::nullopt, 0, "2024-01-01T00:00:00"),
           treePage("newer", std::nullopt, 1, "2024-02-01T00:00:00.000007")});

@@ -44,9 +44,9 @@ TEST(ApiMockServer, AnswersWithCrossOriginHeadersAndLogsEachAnswer) {
     for (const auto &c : cases) {
         const auto a = curlclient::curl(c.args);
         ASSERT_EQ(a.exitCode, 0) << a.errors.constData();
-        EXPECT_EQ(a.status, c.status) << c.args.join(' ');
-        EXPECT_EQ(a.header("content-type"), c.type) << c.args.join(' ');
-        EXPECT_EQ(a.body, c.body) << c.args.join(' ');
+        EXPECT_EQ(a.status, c.status) << c.args.join(' ').toStdString();
+        EXPECT_EQ(a.header("content-type"), c.type) << c.args.join(' ').toStdString();
+        EXPECT_EQ(a.body, c.body) << c.args.join(' ').toStdString();
         EXPECT_EQ(a.header("access-control-allow-origin"), "*");
         EXPECT_EQ(a.header("access-control-allow-methods"), "GET, POST, PUT, PATCH, DELETE, HEAD, OPTIONS");
         EXPECT_EQ(a.header("access-control-allow-headers"), "*, Content-Type, Authorization");
