@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "core/l10n/app_strings.h"
 #include "core/utils/json.h"
 #include "core/utils/store_registry.h"
 #include "domain/models/engine_names.h"
@@ -22,6 +23,7 @@
 #include "presentation/providers/bookmark_provider.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/export_import_service.h"
+#include "presentation/providers/locale_provider.h"
 #include "presentation/providers/notes_provider.h"
 #include "presentation/providers/project_provider.h"
 #include "presentation/providers/query_history_provider.h"
@@ -91,6 +93,8 @@ protected:
         auto &snippets = registry->get<SnippetProvider>();
         for (const Snippet &sn : snippets.snippets()) await(snippets.remove(sn.id));
         await(registry->get<QuickCommandProvider>().replaceAll({}));
+        // The texts the tests read are the Indonesian ones.
+        await(registry->get<LocaleProvider>().setLanguage("id"), 5000);
     }
     // A new preference file and new stores, for a table whose cases each start from nothing.
     void startAfresh() {
@@ -106,6 +110,7 @@ protected:
         window.reset();
         await(registry->get<NotesProvider>().flush());
         registry.reset();
+        AppStrings::setLanguage(QStringLiteral("en"));
         FilePicker::setRequestAnswerForTesting({});
         ShareSheet::setBackendForTesting({});
         qunsetenv("WF_FIELD_KEY");
@@ -259,7 +264,9 @@ TEST_F(ExportImportScreenTest, PreviewShowsTheCreationLineAndTheThirtyCounts) {
         ASSERT_TRUE(screen->pickedBackup());
         auto *line = screen->findChild<QLabel *>("expimpCreated");
         EXPECT_EQ(line ? std::optional<QString>(line->text()) : std::nullopt, c.line);
-        if (line) EXPECT_EQ(line->textFormat(), Qt::PlainText);
+        if (line) {
+            EXPECT_EQ(line->textFormat(), Qt::PlainText);
+        }
     }
 
     const auto summary = BackupReader::summarize(*screen->pickedBackup());
