@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -442,6 +443,10 @@ void ExportImportScreen::_confirmReplace() {
         title->setTextFormat(Qt::PlainText);
         Kit::setTextColor(title, c.error);
     }
+    // The two-paragraph warning wraps: the window is given the height its text needs.
+    const int width = 460;
+    dialog->setMinimumHeight(dialog->layout()->totalHeightForWidth(width));
+    dialog->resize(width, dialog->minimumHeight());
     QPointer<ExportImportScreen> self(this);
     table_tools::onSettled(
         this, table_tools::openDialog(dialog).then([](int r) { return r == QDialog::Accepted; }),

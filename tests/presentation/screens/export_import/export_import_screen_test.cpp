@@ -559,14 +559,20 @@ TEST_F(ExportImportScreenTest, Screenshots) {
         for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
         shotfolder::save(*window, "preview-" + suffix);
         pick(R"({"exportedAt": "x"})");
-        screen->_doImportPostman();
         for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-        shotfolder::save(*window, "error-busy-" + suffix);
+        shotfolder::save(*window, "error-" + suffix);
+        // One round of posted events shows the rebuilt page; the import's later steps wait
+        // for rounds of their own.
+        nextPick = writeFile("c.json", R"({"info": {}, "item": []})");
+        screen->_doImportPostman();
+        QCoreApplication::sendPostedEvents();
+        for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        shotfolder::save(*window, "collection-busy-" + suffix);
         spinUntil([this] { return !screen->collectionImporting(); }, 5000);
         pick(backup);
         screen->_confirmReplace();
         if (QDialog *d = testdialogs::dialogNamed("expimpReplaceDialog", 5000)) {
-            d->adjustSize();
+            for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
             shotfolder::save(*d, "replace-" + suffix);
             d->findChild<QAbstractButton *>("dialogCancel")->click();
         }
