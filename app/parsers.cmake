@@ -110,6 +110,8 @@ set(WF_PARSER_FILES
   domain/services/backup/backup_collection_import.h
   domain/services/backup/backup_reader.cpp
   domain/services/backup/backup_reader.h
+  domain/services/backup/backup_restore_records.cpp
+  domain/services/backup/backup_restore_records.h
   domain/services/cleaner/category.cpp
   domain/services/cleaner/category.h
   domain/services/cleaner/cleaner_scan_cache.cpp

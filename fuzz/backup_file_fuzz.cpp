@@ -1,17 +1,33 @@
 // The bytes of a picked backup file: decoded as the restore's reader decodes them, then the
-// preview's counts and the enc sections' decoding. Decoding either gives an object with a
+// preview's counts and the enc sections' decoding, then the restore's first phase over the
+// stores' sections (every owner's record reader). Decoding either gives an object with a
 // non-null "version" or fails with AppException; the preview always has its 30 entries and
-// never a negative count.
+// never a negative count; the first phase reads or refuses with AppException and changes no
+// preference entry and no file.
 #include <QCoreApplication>
+#include <QDirIterator>
+#include <QFileInfo>
 
 #include "core/utils/app_exception.h"
 #include "domain/services/backup/backup_reader.h"
+#include "domain/services/backup/backup_restore_records.h"
 #include "domain/services/security/encryption_service.h"
 #include "fuzz_input.h"
+#include "platform/preferences.h"
 
 namespace {
 
 void backupFuzzSetUp() {
+    // Every place the application writes lies in the scratch folder, watched for changes.
+    static const bool home = [] {
+        const QByteArray root = fuzz::scratchFile("home").toUtf8();
+        QDir().mkpath(QString::fromUtf8(root));
+        qputenv("HOME", root);
+        qputenv("XDG_DATA_HOME", root + "/data");
+        qputenv("XDG_CONFIG_HOME", root + "/config");
+        return true;
+    }();
+    (void)home;
     static int argc = 1;
     static char name[] = "backup_file_fuzz";
     static char *argv[] = {name, nullptr};
@@ -19,9 +35,40 @@ void backupFuzzSetUp() {
     static const bool ready = [] {
         qputenv("WF_FIELD_KEY", "0123456789abcdef0123456789ABCDEF");
         EncryptionService::resetKeyForTesting();
+        Preferences::setInstanceFile(fuzz::scratchFile("home/preferences.ini"));
+        Preferences::instance().setString(QStringLiteral("db_sort_mode"), QStringLiteral("byName"));
+        Preferences::instance().setBool(QStringLiteral("theme_is_dark"), true);
         return true;
     }();
     (void)ready;
+}
+
+// Every file under the scratch folder with its size and time, and every preference entry.
+QStringList backupFuzzWorld() {
+    QStringList out;
+    QDirIterator it(fuzz::scratchFile(""), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        out << info.filePath() + QLatin1Char(' ') + QString::number(info.size()) + QLatin1Char(' ') +
+                   QString::number(info.lastModified().toMSecsSinceEpoch());
+    }
+    Preferences &prefs = Preferences::instance();
+    for (const QString &key : prefs.keys()) out << key + QLatin1Char('=') + prefs.rawEntry(key).value_or(QString());
+    out.sort();
+    return out;
+}
+
+// The restore's first phase over the stores' sections: it reads or refuses, touching nothing.
+void backupFuzzRecordSections(const Json &backup) {
+    const QStringList before = backupFuzzWorld();
+    try {
+        const BackupRestoreRecords::Records records = BackupRestoreRecords::read(backup);
+        // A section the file holds as a list is read whole, or the file is refused.
+        if (backup.contains("notes") && backup["notes"].is_array())
+            fuzz::require(records.notes && records.notes->size() == qsizetype(backup["notes"].size()));
+    } catch (const AppException &) {
+    }
+    fuzz::require(backupFuzzWorld() == before);
 }
 
 } // namespace
@@ -42,5 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         (void)key;
         (void)BackupReader::decodeMaybeEncrypted(&value);
     }
+    backupFuzzRecordSections(backup);
     return 0;
 }

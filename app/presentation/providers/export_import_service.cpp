@@ -12,8 +12,11 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
 #include "core/utils/json.h"
+#include "core/utils/restore_scope.h"
 #include "domain/services/api_workspace/request_history_storage.h"
 #include "domain/services/backup/backup_file.h"
+#include "domain/services/backup/backup_restore_prefs.h"
+#include "domain/services/backup/backup_restore_records.h"
 #include "domain/services/backup/backup_stored_forms.h"
 #include "domain/services/notes/notes_storage_service.h"
 #include "domain/services/security/encryption_service.h"
@@ -22,6 +25,7 @@
 #include "platform/share_sheet.h"
 #include "presentation/providers/bookmark_provider.h"
 #include "presentation/providers/connection_provider.h"
+#include "presentation/providers/load_once_stores.h"
 #include "presentation/providers/notes_provider.h"
 #include "presentation/providers/project_provider.h"
 #include "presentation/providers/query_history_provider.h"
@@ -459,9 +463,182 @@ QFuture<std::optional<Json>> ExportImportService::pickAndParse(QFuture<std::opti
         });
 }
 
-// Placeholder until the restore lands: refuses every file, changing nothing.
-QFuture<void> ExportImportService::restoreAll(const Json &, bool, Preferences &, const BackupStores &) {
-    return async::failed(QStringLiteral("restore not built yet"));
+namespace {
+
+// The file's records whose id no present record has, after the present ones.
+template <typename T> QList<T> restoreMerged(const QList<T> &present, const QList<T> &file) {
+    QSet<QString> ids;
+    for (const T &r : present) ids.insert(r.id);
+    QList<T> out = present;
+    for (const T &r : file)
+        if (!ids.contains(r.id)) out.append(r);
+    return out;
+}
+
+template <typename T> QList<T> restoreMergedOrFile(bool replace, const QList<T> &present, const QList<T> &file) {
+    return replace ? file : restoreMerged(present, file);
+}
+
+// One add step per record of the file whose id the store does not hold when its turn comes.
+template <typename T>
+QFuture<void> restoreAddEach(const QList<T> &records, std::function<bool(const QString &)> present,
+                             std::function<QFuture<void>(const T &)> add) {
+    std::vector<BackupStep> steps;
+    for (const T &r : records)
+        steps.push_back([r, present, add] { return present(r.id) ? async::ready() : add(r); });
+    return backupRunSteps(std::move(steps));
+}
+
+template <typename T> bool restoreHasId(const QList<T> &list, const QString &id) {
+    return std::any_of(list.begin(), list.end(), [&id](const T &x) { return x.id == id; });
+}
+
+// The sort mode's preference as the file names it, then the store's mode of that name
+// ("manual" for a name it does not know), which writes the mode's own name.
+template <typename Store, typename Mode>
+QFuture<void> restoreSortMode(Preferences &preferences, const char *key, const QString &name, Store &store, Mode mode) {
+    if (!preferences.setString(QLatin1String(key), name))
+        return async::failed(AppStrings::of(QStringLiteral("expimp_err_prefs")));
+    return store.setSortMode(mode);
+}
+
+// Phase 2 for the stores' sections, in the steps' order. The quick commands, snippets and
+// query history come right after the sort modes, before the preference sections: they touch
+// no entry those sections write.
+std::vector<BackupStep> restoreRecordSteps(std::shared_ptr<const BackupRestoreRecords::Records> r, bool replace,
+                                           Preferences &preferences, const BackupStores &stores) {
+    std::vector<BackupStep> steps;
+    if (r->connectionGroups)
+        steps.push_back([r, stores] {
+            return restoreAddEach<SshGroup>(
+                *r->connectionGroups, [stores](const QString &id) { return restoreHasId(stores.connections.connectionGroups(), id); },
+                [stores](const SshGroup &g) { return stores.connections.addGroup(g); });
+        });
+    if (r->connections)
+        steps.push_back([r, stores] {
+            for (const ConnectionProfile &p : *r->connections)
+                // The store saves in the background: its future is not waited for.
+                if (!restoreHasId(stores.connections.profiles(), p.id)) (void)stores.connections.addProfile(p);
+            return async::ready();
+        });
+    if (r->sshGroups)
+        steps.push_back([r, stores] {
+            return restoreAddEach<SshGroup>(
+                *r->sshGroups, [stores](const QString &id) { return restoreHasId(stores.sshProfiles.sshGroups(), id); },
+                [stores](const SshGroup &g) { return stores.sshProfiles.addGroup(g); });
+        });
+    if (r->sshProfiles)
+        steps.push_back([r, stores] {
+            return restoreAddEach<SshProfile>(
+                *r->sshProfiles, [stores](const QString &id) { return restoreHasId(stores.sshProfiles.profiles(), id); },
+                [stores](const SshProfile &p) { return stores.sshProfiles.add(p); });
+        });
+    if (r->projects)
+        steps.push_back([r, replace, stores] {
+            return stores.projects.restoreAll(restoreMergedOrFile(replace, stores.projects.projects(), *r->projects));
+        });
+    steps.push_back([r, replace, stores] {
+        if (!r->kanbanColumns) return stores.projects.migrateOldProjects();
+        return stores.projects.restoreColumns(restoreMergedOrFile(replace, stores.projects.columns(), *r->kanbanColumns));
+    });
+    if (r->tasks)
+        steps.push_back([r, replace, stores] {
+            return stores.tasks.restoreAll(restoreMergedOrFile(replace, stores.tasks.tasks(), *r->tasks));
+        });
+    if (r->notes)
+        steps.push_back([r, replace, stores] {
+            // The images first, whatever the mode: fresh names, the pages pointed at them.
+            auto storage = std::make_shared<NotesStorageService>();
+            auto promise = async::startedPromise<void>();
+            const QFuture<QList<Note>> pages = storage->restoreAssets(*r->notes, r->noteAssets);
+            async::ended(pages).then(QCoreApplication::instance(), [pages, promise, storage, replace, stores] {
+                QFuture<void> stored;
+                try {
+                    QList<Note> restored = async::take(pages);
+                    stored = replace ? stores.notes.restoreAll(std::move(restored)) : stores.notes.addPages(restored);
+                } catch (...) {
+                    promise->setException(std::current_exception());
+                    promise->finish();
+                    return;
+                }
+                async::ended(stored).then(QCoreApplication::instance(), [stored, promise] {
+                    if (auto e = async::errorOf(stored)) promise->setException(e);
+                    promise->finish();
+                });
+            });
+            return promise->future();
+        });
+    if (r->bookmarks)
+        steps.push_back([r, replace, stores] {
+            return stores.bookmarks.restoreAll(restoreMergedOrFile(replace, stores.bookmarks.bookmarks(), *r->bookmarks));
+        });
+    if (r->theme)
+        steps.push_back([r, stores] {
+            const bool dark = *r->theme == QLatin1String("dark");
+            // The toggle finishes in the background.
+            if ((dark || *r->theme == QLatin1String("light")) && dark != stores.theme.isDark()) (void)stores.theme.toggle();
+            return async::ready();
+        });
+    if (r->dbSortMode)
+        steps.push_back([r, stores, &preferences] {
+            return restoreSortMode(preferences, "db_sort_mode", *r->dbSortMode, stores.connections,
+                                   profileSortModeFromName(*r->dbSortMode));
+        });
+    if (r->sshSortMode)
+        steps.push_back([r, stores, &preferences] {
+            return restoreSortMode(preferences, "ssh_sort_mode", *r->sshSortMode, stores.sshProfiles,
+                                   sshSortModeFromName(*r->sshSortMode));
+        });
+    if (r->snippets)
+        steps.push_back([r, replace, stores] {
+            return stores.snippets.restoreAll(restoreMergedOrFile(replace, stores.snippets.snippets(), *r->snippets));
+        });
+    if (r->quickCommands) steps.push_back([r, stores] { return stores.quickCommands.restoreAll(*r->quickCommands); });
+    if (r->queryHistory) steps.push_back([r, stores] { return stores.queryHistory.restoreAll(*r->queryHistory); });
+    return steps;
+}
+
+} // namespace
+
+QFuture<void> ExportImportService::restoreAll(const Json &backup, bool replace, Preferences &preferences,
+                                              const BackupStores &stores) {
+    // Phase 1: the whole file checked and read, nothing changed.
+    std::shared_ptr<const BackupRestoreRecords::Records> records;
+    QFuture<std::shared_ptr<const BackupRestorePrefs::Prepared>> prepared;
+    try {
+        records = std::make_shared<const BackupRestoreRecords::Records>(BackupRestoreRecords::read(backup));
+        prepared = BackupRestorePrefs::prepare(backup);
+    } catch (const QException &e) {
+        return async::failed(e);
+    } catch (const std::exception &e) {
+        return async::failed(QString::fromUtf8(e.what()));
+    }
+    auto promise = async::startedPromise<void>();
+    async::ended(prepared).then(QCoreApplication::instance(), [prepared, records, replace, &preferences, stores, promise] {
+        std::shared_ptr<const BackupRestorePrefs::Prepared> prefs;
+        try {
+            prefs = async::take(prepared);
+        } catch (...) {
+            promise->setException(std::current_exception());
+            promise->finish();
+            return;
+        }
+        // Phase 2, marked as a restore for whoever records removals.
+        auto scope = std::make_shared<RestoreScope::Guard>();
+        std::vector<BackupStep> steps;
+        if (replace) steps.push_back([&preferences, stores] { return ExportImportService::clearAll(preferences, stores); });
+        for (BackupStep &step : restoreRecordSteps(records, replace, preferences, stores)) steps.push_back(std::move(step));
+        steps.push_back([prefs, replace, &preferences] { return BackupRestorePrefs::apply(prefs, replace, preferences); });
+        const QFuture<void> done = backupRunSteps(std::move(steps));
+        async::ended(done).then(QCoreApplication::instance(), [done, promise, scope]() mutable {
+            scope.reset();
+            // Also after a failure, so what the load-once stores show matches what is stored.
+            reloadLoadOnceStores();
+            if (auto e = async::errorOf(done)) promise->setException(e);
+            promise->finish();
+        });
+    });
+    return promise->future();
 }
 
 BackupReader::Summary ExportImportService::summarize(const Json &backup) { return BackupReader::summarize(backup); }
