@@ -429,16 +429,16 @@ QWidget *ExportImportScreen::buildPreviewCard() {
 
 void ExportImportScreen::_confirmReplace() {
     const auto &c = AppTheme::colors();
-    table_tools::ConfirmSpec spec;
-    spec.objectName = QStringLiteral("expimpReplaceDialog");
-    spec.iconName = QStringLiteral("warning_amber");
-    spec.iconColor = c.error;
-    spec.title = tr_("expimp_replace_title");
-    spec.text = tr_("expimp_replace_warning");
-    spec.cancelText = tr_("expimp_cancel");
-    spec.confirmText = tr_("expimp_yes_delete_import");
-    spec.danger = true;
-    QDialog *dialog = table_tools::makeConfirmDialog(this, spec);
+    table_tools::ConfirmSpec ask;
+    ask.objectName = QStringLiteral("expimpReplaceDialog");
+    ask.iconName = QStringLiteral("warning_amber");
+    ask.iconColor = c.error;
+    ask.title = tr_("expimp_replace_title");
+    ask.text = tr_("expimp_replace_warning");
+    ask.cancelText = tr_("expimp_cancel");
+    ask.confirmText = tr_("expimp_yes_delete_import");
+    ask.danger = true;
+    QDialog *dialog = table_tools::makeConfirmDialog(this, ask);
     if (auto *title = dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"))) {
         title->setTextFormat(Qt::PlainText);
         Kit::setTextColor(title, c.error);
