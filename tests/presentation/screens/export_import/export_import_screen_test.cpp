@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
@@ -34,6 +35,7 @@
 #include "presentation/providers/theme_provider.h"
 #include "presentation/screens/export_import/export_import_screen.h"
 #include "presentation/screens/rest_client/rest_client_state.h"
+#include "presentation/screens/shell/tool_screen_registry.h"
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/filter_chip.h"
 #include "presentation/widgets/floating_message.h"
@@ -392,6 +394,16 @@ TEST_F(ExportImportScreenTest, EachBusyFlagDisablesOnlyItsOwnControls) {
         }
         ASSERT_TRUE(spinUntil([this] { return !screen->exporting() && !screen->importing() && !screen->collectionImporting(); }, 10000));
     }
+}
+
+TEST_F(ExportImportScreenTest, TheSettingsPageIsThisScreenAndItsBackArrowLeavesIt) {
+    std::unique_ptr<QWidget> page(ToolScreens::create("export_import", ToolScreenContext{}));
+    auto *created = qobject_cast<ExportImportScreen *>(page.get());
+    ASSERT_TRUE(created);
+    bool back = false;
+    QObject::connect(created, &ExportImportScreen::backRequested, [&back] { back = true; });
+    created->findChild<QToolButton *>("expimpBack")->click();
+    EXPECT_TRUE(back);
 }
 
 TEST_F(ExportImportScreenTest, RestHintOnlyShowsAHint) {
