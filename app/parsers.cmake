@@ -106,6 +106,8 @@ set(WF_PARSER_FILES
   domain/services/api_workspace/rest_api_doc_pages.cpp
   domain/services/api_workspace/rest_api_doc_reading.cpp
   domain/services/api_workspace/rest_api_doc_service.h
+  domain/services/backup/backup_collection_import.cpp
+  domain/services/backup/backup_collection_import.h
   domain/services/backup/backup_reader.cpp
   domain/services/backup/backup_reader.h
   domain/services/backup/backup_restore_records.cpp
