@@ -587,6 +587,13 @@ void CloudSyncProvider::runApply(const std::shared_ptr<Run> &run) {
     while (run->next < run->active.size()) {
         const SyncSource &src = run->active[run->next++];
         const QList<SyncLocalRecord> &local = run->local[src.type];
+        const auto remoteOfType = run->remote.constFind(src.type);
+        if (remoteOfType == run->remote.cend() || remoteOfType->isEmpty()) {
+            // Nothing pulled for the type: the merge is the local list itself.
+            QSet<QString> &ids = run->mergedIds[src.type];
+            for (const SyncLocalRecord &r : local) ids.insert(r.id);
+            continue;
+        }
         QStringList order;
         QHash<QString, Json> merged;
         QHash<QString, qint64> ts;
