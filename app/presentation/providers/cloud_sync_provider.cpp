@@ -62,30 +62,6 @@ template <typename T> void csFailPromise(const std::shared_ptr<QPromise<T>> &p, 
     p->finish();
 }
 
-QList<CloudSyncProvider::Deletion> csParseJournal(const QString &text) {
-    QList<CloudSyncProvider::Deletion> out;
-    const Json doc = Json::parse(text.toStdString(), nullptr, false);
-    if (!doc.is_array()) return out;
-    for (const Json &e : doc) {
-        if (!e.is_object()) continue;
-        const auto type = e.find("type");
-        const auto id = e.find("id");
-        const auto at = e.find("removedAt");
-        if (type == e.end() || !type->is_string() || id == e.end() || !id->is_string() || at == e.end() || !at->is_number_integer())
-            continue;
-        const auto sent = e.find("sent");
-        out.append({QString::fromStdString(type->get<std::string>()), QString::fromStdString(id->get<std::string>()), at->get<qint64>(),
-                    sent != e.end() && sent->is_boolean() && sent->get<bool>()});
-    }
-    return out;
-}
-
-QString csJournalText(const QList<CloudSyncProvider::Deletion> &list) {
-    Json doc = Json::array();
-    for (const auto &d : list) doc.push_back({{"type", d.type}, {"id", d.id}, {"removedAt", d.removedAt}, {"sent", d.sent}});
-    return QString::fromStdString(doc.dump());
-}
-
 // One pulled record, decrypted.
 struct CsRemoteItem {
     QString id;
@@ -488,14 +464,14 @@ void CloudSyncProvider::_autoTick() {
 }
 
 QList<CloudSyncProvider::Deletion> CloudSyncProvider::journal() const {
-    return csParseJournal(csPrefs().getString(QString::fromLatin1(kJournalKey), QString()));
+    return parseDeletionJournal(csPrefs().getString(QString::fromLatin1(kJournalKey), QString()));
 }
 
 void CloudSyncProvider::writeJournal(const std::function<void(QList<Deletion> &)> &change) {
     // Another window may have written since this one read: read, change, write at once.
     QList<Deletion> list = journal();
     change(list);
-    csPrefs().setString(QString::fromLatin1(kJournalKey), csJournalText(list));
+    csPrefs().setString(QString::fromLatin1(kJournalKey), deletionJournalText(list));
 }
 
 void CloudSyncProvider::recordRemovals(const QString &type, const QStringList &ids) {

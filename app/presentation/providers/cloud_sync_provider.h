@@ -27,6 +27,7 @@
 
 #include "core/utils/store.h"
 #include "domain/services/cloud_sync/cloud_sync_service.h"
+#include "domain/services/cloud_sync/deletion_journal.h"
 #include "domain/services/cloud_sync/sync_crypto.h"
 #include "domain/services/cloud_sync/sync_source.h"
 
@@ -45,13 +46,7 @@ public:
     static constexpr const char *kJournalKey = "cs_deletions_v1";
 
     // One user removal waiting to reach (or having reached) the server as a tombstone.
-    struct Deletion {
-        QString type;
-        QString id;
-        qint64 removedAt = 0;
-        bool sent = false;
-        bool operator==(const Deletion &) const = default;
-    };
+    using Deletion = SyncDeletion;
 
     // The clock defaults to the wall clock; the service time-out to the client's own.
     explicit CloudSyncProvider(Clock clock = {}, int serviceTimeoutMs = CloudSyncService::kTimeoutMs);
