@@ -123,6 +123,8 @@ set(WF_PARSER_FILES
   domain/services/cloud_dns/cloud_dns_records.h
   domain/services/cloud_sync/cloud_sync_service.cpp
   domain/services/cloud_sync/cloud_sync_service.h
+  domain/services/cloud_sync/deletion_journal.cpp
+  domain/services/cloud_sync/deletion_journal.h
   domain/services/cloud_sync/sync_crypto.cpp
   domain/services/cloud_sync/sync_crypto.h
   domain/services/code_editor/code_symbol.h
