@@ -278,7 +278,7 @@ std::map<std::string, std::string> exampleFiles(const QString &root) {
     QDirIterator it(root, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        const QString rel = QDir(root).relativePath(path);
+        const QString rel = QDir(root).relativeFilePath(path);
         if (rel.split(QLatin1Char('/')).constFirst().startsWith(QLatin1Char('.')) ||
             QRegularExpression(QStringLiteral("(^|/)(data|php-data|node_modules)/")).match(rel).hasMatch())
             continue;
