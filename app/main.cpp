@@ -20,6 +20,7 @@
 #include "presentation/providers/active_session_provider.h"
 #include "presentation/providers/app_stores.h"
 #include "presentation/providers/app_values.h"
+#include "presentation/providers/cloud_sync_provider.h"
 #include "presentation/providers/locale_provider.h"
 #include "presentation/providers/notes_provider.h"
 #include "presentation/providers/placeholder_providers.h"
@@ -150,7 +151,7 @@ TessmarkApp::TessmarkApp(bool showOnboarding, LaunchOptions options, QWidget *pa
     auto *registry = StoreRegistry::current();
     if (!m_options.compact) {
         // A compact window never synchronises automatically, so it installs no builder.
-        registry->get<CloudSyncProvider>().setSourcesBuilder([] { return QVariant(); });
+        registry->get<CloudSyncProvider>().setSourcesBuilder([] { return QList<SyncSource>(); });
     }
     auto &theme = registry->get<ThemeProvider>();
     connect(&theme, &Store::changed, this, &TessmarkApp::applyTheme);

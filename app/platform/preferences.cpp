@@ -150,12 +150,21 @@ std::optional<int> Preferences::getInt(const QString &key) {
     return ok ? std::optional<int>(v) : std::nullopt;
 }
 
+std::optional<qint64> Preferences::getInt64(const QString &key) {
+    const QString s = read(key).toString();
+    if (!s.startsWith(QLatin1String(kInt))) return std::nullopt;
+    bool ok = false;
+    const qint64 v = s.mid(2).toLongLong(&ok);
+    return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
 bool Preferences::setString(const QString &key, const QString &value) { return write(key, QString(kStr) + value); }
 bool Preferences::setStringList(const QString &key, const QStringList &value) {
     return write(key, QStringList{QString(kList)} + value);
 }
 bool Preferences::setBool(const QString &key, bool value) { return write(key, QString(kBool) + (value ? "1" : "0")); }
 bool Preferences::setInt(const QString &key, int value) { return write(key, QString(kInt) + QString::number(value)); }
+bool Preferences::setInt64(const QString &key, qint64 value) { return write(key, QString(kInt) + QString::number(value)); }
 void Preferences::remove(const QString &key) { (void)write(key, QVariant()); }
 
 bool Preferences::contains(const QString &key) { return read(key).isValid(); }

@@ -23,6 +23,8 @@ public:
     std::optional<QStringList> getStringList(const QString &key);
     std::optional<bool> getBool(const QString &key);
     std::optional<int> getInt(const QString &key);
+    // The same integer entries, read and written at 64 bits (times in milliseconds).
+    std::optional<qint64> getInt64(const QString &key);
 
     QString getString(const QString &key, const QString &def) { return getString(key).value_or(def); }
     bool getBool(const QString &key, bool def) { return getBool(key).value_or(def); }
@@ -34,6 +36,7 @@ public:
     bool setStringList(const QString &key, const QStringList &value);
     bool setBool(const QString &key, bool value);
     bool setInt(const QString &key, int value);
+    bool setInt64(const QString &key, qint64 value);
     void remove(const QString &key);
     bool contains(const QString &key);
     QStringList keys();

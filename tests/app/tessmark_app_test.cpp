@@ -31,6 +31,7 @@
 #include "presentation/providers/notes_provider.h"
 #include "presentation/providers/api_workspace_provider.h"
 #include "presentation/providers/connection_provider.h"
+#include "presentation/providers/cloud_sync_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/providers/snippet_provider.h"
 #include "presentation/providers/ssh_profile_provider.h"

@@ -7,6 +7,7 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
 #include "core/utils/json_strict.h"
+#include "core/utils/restore_scope.h"
 #include "platform/preferences.h"
 
 namespace {
@@ -326,8 +327,10 @@ QFuture<ApiCollection> ApiWorkspaceProvider::createCollectionWith(const QString 
 }
 
 QFuture<void> ApiWorkspaceProvider::deleteCollection(const QString &id) {
-    return gated<void>([this, id] {
-        m_collections.removeIf([&](const auto &c) { return c.id == id; });
+    const bool byUser = !RestoreScope::instance().active();
+    return gated<void>([this, id, byUser] {
+        const bool removed = m_collections.removeIf([&](const auto &c) { return c.id == id; }) > 0;
+        if (removed && byUser && !RestoreScope::instance().active()) Q_EMIT removedByUser({id});
         m_folders.removeIf([&](const auto &f) { return f.collectionId == id; });
         m_requests.removeIf([&](const auto &r) { return r.collectionId == id; });
         return writeThenNotify(saveCollections());

@@ -31,6 +31,7 @@
 #include <QList>
 #include <QPromise>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -125,6 +126,11 @@ public:
 
     // Finishes when every write asked for so far has been done (tests, shutdown).
     QFuture<void> whenSaved();
+
+Q_SIGNALS:
+    // The collection ids a removal of the user's took out (sync sends them as deletions). Not sent for
+    // loads, trims, restores and replaces, nor while a backup restore runs (RestoreScope).
+    void removedByUser(const QStringList &ids);
 
 private:
     template <typename R> QFuture<R> gated(std::function<QFuture<R>()> op);

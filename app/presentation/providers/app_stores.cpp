@@ -15,6 +15,7 @@
 #include "presentation/providers/menu_visibility_provider.h"
 #include "presentation/providers/notes_provider.h"
 #include "presentation/providers/notify_target_provider.h"
+#include "presentation/providers/cloud_sync_provider.h"
 #include "presentation/providers/placeholder_providers.h"
 #include "presentation/providers/pomodoro_provider.h"
 #include "presentation/providers/project_provider.h"

@@ -2,6 +2,7 @@
 
 #include <QUuid>
 
+#include "core/utils/restore_scope.h"
 #include "domain/models/iso_date_time.h"
 
 BookmarkProvider::BookmarkProvider()
@@ -40,8 +41,10 @@ QFuture<void> BookmarkProvider::add(const QString &title, const QString &sql) {
 }
 
 QFuture<void> BookmarkProvider::remove(const QString &id) {
-    return m_gate.run<void>(this, [this, id] {
-        m_bookmarks.removeIf([&](const auto &b) { return b.id == id; });
+    const bool byUser = !RestoreScope::instance().active();
+    return m_gate.run<void>(this, [this, id, byUser] {
+        const bool removed = m_bookmarks.removeIf([&](const auto &b) { return b.id == id; }) > 0;
+        if (removed && byUser && !RestoreScope::instance().active()) Q_EMIT removedByUser({id});
         return notifyThenSave();
     });
 }

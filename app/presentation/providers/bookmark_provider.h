@@ -4,6 +4,7 @@
 #include <QFuture>
 #include <QList>
 #include <QPromise>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -27,6 +28,11 @@ public:
     QFuture<void> add(const QString &title, const QString &sql);
     QFuture<void> remove(const QString &id);
     QFuture<void> restoreAll(QList<QueryBookmark> bookmarks);
+
+Q_SIGNALS:
+    // The ids a removal of the user's took out (sync sends them as deletions). Not sent for
+    // loads, trims, restores and replaces, nor while a backup restore runs (RestoreScope).
+    void removedByUser(const QStringList &ids);
 
 private:
     QFuture<void> notifyThenSave();

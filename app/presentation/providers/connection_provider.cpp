@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/utils/async.h"
+#include "core/utils/restore_scope.h"
 #include "domain/services/security/encryption_service.h"
 #include "platform/preferences.h"
 
@@ -176,8 +177,10 @@ QFuture<void> ConnectionProvider::updateProfile(ConnectionProfile profile) {
 }
 
 QFuture<void> ConnectionProvider::removeProfile(const QString &id) {
-    return m_gate.run<void>(this, [this, id] {
-        m_profiles.removeIf([&](const auto &p) { return p.id == id; });
+    const bool byUser = !RestoreScope::instance().active();
+    return m_gate.run<void>(this, [this, id, byUser] {
+        const bool removed = m_profiles.removeIf([&](const auto &p) { return p.id == id; }) > 0;
+        if (removed && byUser && !RestoreScope::instance().active()) Q_EMIT removedByUser({id});
         auto saved = saveProfiles();
         notifyListeners();
         return saved;

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPromise>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,6 +64,11 @@ public:
 
     // Finishes when every save asked for so far has been written (tests, shutdown).
     QFuture<void> whenSaved();
+
+Q_SIGNALS:
+    // The ids a removal of the user's took out (sync sends them as deletions). Not sent for
+    // loads, trims, restores and replaces, nor while a backup restore runs (RestoreScope).
+    void removedByUser(const QStringList &ids);
 
 private:
     QFuture<void> saveProfiles();

@@ -5,6 +5,7 @@
 #include "core/l10n/app_strings.h"
 #include "core/utils/async.h"
 #include "core/utils/log.h"
+#include "core/utils/restore_scope.h"
 #include "domain/services/notes/note_templates.h"
 #include "platform/preferences.h"
 
@@ -183,12 +184,38 @@ QFuture<std::optional<DeletedNotesBatch>> NotesProvider::deletePage(const QStrin
     }
     m_notes = kept;
     m_trash << batch;
+    if (!RestoreScope::instance().active()) {
+        QStringList removed;
+        for (const Note &n : batch) removed << n.id;
+        Q_EMIT removedByUser(removed);
+    }
     return saveAndNotify(std::optional<DeletedNotesBatch>(DeletedNotesBatch{batchId, int(batch.size())}));
 }
 
 QFuture<void> NotesProvider::restoreAll(QList<Note> pages) {
     m_notes = std::move(pages);
     m_trash.clear();
+    sortByUpdated();
+    return saveAndNotify();
+}
+
+QFuture<void> NotesProvider::replaceLivePages(QList<Note> pages) {
+    QSet<QString> incoming;
+    for (const Note &n : pages) incoming.insert(n.id);
+    m_trash.removeIf([&](const Note &n) { return incoming.contains(n.id); });
+    QList<Note> leaving;
+    for (const Note &n : m_notes)
+        if (!incoming.contains(n.id)) leaving << n;
+    if (!leaving.isEmpty()) {
+        const QString batchId = newNoteId();
+        const NoteTime now = NoteTime::now();
+        for (Note &n : leaving) {
+            n.deletedAt = now;
+            n.deletionBatchId = batchId;
+        }
+        m_trash << leaving;
+    }
+    m_notes = std::move(pages);
     sortByUpdated();
     return saveAndNotify();
 }

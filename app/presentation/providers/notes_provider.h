@@ -16,6 +16,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -56,8 +57,12 @@ public:
     QFuture<Note> create(const std::optional<QString> &parentId = std::nullopt);
     // Null (nothing saved) when no live page has the id.
     QFuture<std::optional<DeletedNotesBatch>> deletePage(const QString &id);
-    // Replaces every live page (a backup import, cloud sync) and empties the trash.
+    // Replaces every live page (a backup import) and empties the trash.
     QFuture<void> restoreAll(QList<Note> pages);
+    // Cloud sync's replace: the list becomes the live pages and the trash stays. A trashed page
+    // whose id comes back live leaves the trash; the live pages that leave the list go to the
+    // trash as one deletion batch, so a page removed on another device can still be restored.
+    QFuture<void> replaceLivePages(QList<Note> pages);
 
     // The page tree.
     QList<Note> ancestry(const std::optional<QString> &id) const;
@@ -89,6 +94,11 @@ public:
 
     // Ids of every live page below that page, at any depth; ends on parent loops.
     QList<QString> descendantIds(const QString &id) const;
+
+Q_SIGNALS:
+    // The ids deletePage moved to the trash (the page and its descendants); sync sends them as
+    // deletions. Not sent for the other operations, nor while a backup restore runs.
+    void removedByUser(const QStringList &ids);
 
 private:
     QFuture<void> save();

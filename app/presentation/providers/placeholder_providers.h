@@ -18,15 +18,3 @@
     };
 
 
-// Placeholder: cloud sync settings; keeps the sources builder the root object installs.
-class CloudSyncProvider : public Store {
-    Q_OBJECT
-public:
-    using SourcesBuilder = std::function<QVariant()>;
-    void setSourcesBuilder(SourcesBuilder b) { m_builder = std::move(b); }
-    bool hasSourcesBuilder() const { return bool(m_builder); }
-    int autoSyncIntervalMinutes() const { return 15; }
-
-private:
-    SourcesBuilder m_builder;
-};

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/utils/async.h"
+#include "core/utils/restore_scope.h"
 
 QueryHistoryProvider::QueryHistoryProvider()
     : m_store(
@@ -85,8 +86,12 @@ QFuture<void> QueryHistoryProvider::restoreAll(const QList<QueryHistory> &entrie
 }
 
 QFuture<void> QueryHistoryProvider::clearAll() {
-    return m_gate.run<void>(this, [this] {
+    const bool byUser = !RestoreScope::instance().active();
+    return m_gate.run<void>(this, [this, byUser] {
+        QStringList ids;
+        for (const QueryHistory &h : m_history) ids << h.id;
         m_history.clear();
+        if (!ids.isEmpty() && byUser && !RestoreScope::instance().active()) Q_EMIT removedByUser(ids);
         return saveThenNotify();
     });
 }

@@ -4,6 +4,7 @@
 #include <QFuture>
 #include <QList>
 #include <QPromise>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -32,6 +33,11 @@ public:
     // Backup restore: entries with ids not yet present are added, then sorted and cut.
     QFuture<void> restoreAll(const QList<QueryHistory> &entries);
     QFuture<void> clearAll();
+
+Q_SIGNALS:
+    // The ids a removal of the user's took out (sync sends them as deletions). Not sent for
+    // loads, trims, restores and replaces, nor while a backup restore runs (RestoreScope).
+    void removedByUser(const QStringList &ids);
 
 private:
     QFuture<void> saveThenNotify();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/utils/async.h"
+#include "core/utils/restore_scope.h"
 
 QuickCommandProvider::QuickCommandProvider()
     : m_now([] { return QDateTime::currentDateTime(); }),
@@ -92,8 +93,10 @@ QFuture<void> QuickCommandProvider::update(QuickCommand command) {
 }
 
 QFuture<void> QuickCommandProvider::deleteCommand(const QString &id) {
-    return changeThenSave([this, id] {
-        m_commands.removeIf([&id](const QuickCommand &c) { return c.id == id; });
+    const bool byUser = !RestoreScope::instance().active();
+    return changeThenSave([this, id, byUser] {
+        const bool removed = m_commands.removeIf([&id](const QuickCommand &c) { return c.id == id; }) > 0;
+        if (removed && byUser && !RestoreScope::instance().active()) Q_EMIT removedByUser({id});
         return true;
     });
 }
@@ -133,8 +136,12 @@ QFuture<void> QuickCommandProvider::restoreAll(const QList<QuickCommand> &comman
 }
 
 QFuture<void> QuickCommandProvider::clearAll() {
-    return changeThenSave([this] {
+    const bool byUser = !RestoreScope::instance().active();
+    return changeThenSave([this, byUser] {
+        QStringList ids;
+        for (const QuickCommand &c : m_commands) ids << c.id;
         m_commands.clear();
+        if (!ids.isEmpty() && byUser && !RestoreScope::instance().active()) Q_EMIT removedByUser(ids);
         return true;
     });
 }

@@ -57,6 +57,11 @@ public:
     // The clock add, update and recordRun read (tests fix it).
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
 
+Q_SIGNALS:
+    // The ids a removal of the user's took out (sync sends them as deletions). Not sent for
+    // loads, trims, restores and replaces, nor while a backup restore runs (RestoreScope).
+    void removedByUser(const QStringList &ids);
+
 private:
     QFuture<void> _save();
     QFuture<void> changeThenSave(std::function<bool()> change);

@@ -6,6 +6,7 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/async.h"
 #include "core/utils/log.h"
+#include "core/utils/restore_scope.h"
 
 namespace {
 struct BuiltIn {
@@ -161,8 +162,10 @@ QFuture<void> SnippetProvider::update(Snippet snippet) {
 }
 
 QFuture<void> SnippetProvider::remove(const QString &id) {
-    return m_gate.run<void>(this, [this, id] {
-        m_snippets.removeIf([&](const Snippet &s) { return s.id == id; });
+    const bool byUser = !RestoreScope::instance().active();
+    return m_gate.run<void>(this, [this, id, byUser] {
+        const bool removed = m_snippets.removeIf([&](const Snippet &s) { return s.id == id; }) > 0;
+        if (removed && byUser && !RestoreScope::instance().active()) Q_EMIT removedByUser({id});
         return saveThenNotify();
     });
 }

@@ -52,6 +52,11 @@ public:
     // The sixteen built-ins, sharing the time `now`, each with a new id.
     static QList<Snippet> buildDefaults(const QDateTime &now);
 
+Q_SIGNALS:
+    // The ids a removal of the user's took out (sync sends them as deletions). Not sent for
+    // loads, trims, restores and replaces, nor while a backup restore runs (RestoreScope).
+    void removedByUser(const QStringList &ids);
+
 private:
     void loaded(const StoredListLoad<Snippet> &result);
     QFuture<void> saveThenNotify();

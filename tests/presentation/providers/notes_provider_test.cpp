@@ -213,6 +213,51 @@ TEST_F(NotesProviderTest, RestoreAllOfNothingWritesAnEmptyStore) {
     EXPECT_TRUE(trash.isEmpty());
 }
 
+// Sync's replace: the trash survives, a page back from another device leaves it, and the live
+// pages missing from the list become one restorable batch.
+TEST_F(NotesProviderTest, ReplaceLivePagesKeepsTheTrashAndTrashesWhatLeaves) {
+    seed({treePage("kept", std::nullopt, 0, "2024-01-01T00:00:00"), treePage("gone", std::nullopt, 1),
+          treePage("child", QString("gone"), 0), treePage("binned", std::nullopt, 2), treePage("back", std::nullopt, 3)});
+    ASSERT_TRUE(await(notes->deletePage("binned")).has_value());
+    ASSERT_TRUE(await(notes->deletePage("back")).has_value());
+    notifications = 0;
+    fs->writes = 0;
+
+    Note edited = treePage("kept", std::nullopt, 0, "2024-03-01T00:00:00");
+    edited.title = "edited elsewhere";
+    await(notes->replaceLivePages({treePage("back", std::nullopt, 3, "2024-02-01T00:00:00"), edited,
+                                   treePage("new", std::nullopt, 4, "2023-01-01T00:00:00")}));
+
+    EXPECT_EQ(idsOf(notes->notes()), QStringList({"kept", "back", "new"})); // newest first
+    EXPECT_EQ(notes->notes()[0].title, "edited elsewhere");
+    EXPECT_EQ(idsOf(notes->trash()), QStringList({"binned", "gone", "child"}));
+    const QList<Note> trash = notes->trash();
+    ASSERT_TRUE(trash[1].deletedAt && trash[1].deletionBatchId);
+    EXPECT_EQ(trash[1].deletionBatchId, trash[2].deletionBatchId);
+    EXPECT_NE(trash[0].deletionBatchId, trash[1].deletionBatchId);
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(fs->writes, 1);
+    QList<Note> onDiskTrash;
+    EXPECT_EQ(idsOf(onDisk(&onDiskTrash)), QStringList({"kept", "back", "new"}));
+    EXPECT_EQ(idsOf(onDiskTrash), QStringList({"binned", "gone", "child"}));
+
+    // The batch of pages that left comes back whole.
+    await(notes->restoreDeletedBatch(*trash[1].deletionBatchId));
+    EXPECT_EQ(idsOf(notes->trash()), QStringList{"binned"});
+    EXPECT_TRUE(notes->byId(QString("gone")) && notes->byId(QString("child")));
+}
+
+TEST_F(NotesProviderTest, ReplaceLivePagesWithTheSameListTrashesNothing) {
+    seed({treePage("a", std::nullopt, 0), treePage("b", std::nullopt, 1)});
+    ASSERT_TRUE(await(notes->deletePage("b")).has_value());
+    await(notes->replaceLivePages(notes->notes()));
+    EXPECT_EQ(idsOf(notes->notes()), QStringList{"a"});
+    EXPECT_EQ(idsOf(notes->trash()), QStringList{"b"});
+    await(notes->replaceLivePages({}));
+    EXPECT_TRUE(notes->notes().isEmpty());
+    EXPECT_EQ(idsOf(notes->trash()), QStringList({"b", "a"}));
+}
+
 TEST_F(NotesProviderTest, PagesSurviveARestartNewestFirst) {
     seed({treePage("older", std::nullopt, 0, "2024-01-01T00:00:00"),
           treePage("newer", std::nullopt, 1, "2024-02-01T00:00:00.000007")});

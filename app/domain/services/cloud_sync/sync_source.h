@@ -1,15 +1,13 @@
 #pragma once
 // The adapter a sync run works through: one source per record type, listing the store's records
-// and replacing the store's whole list. The run knows no store; buildSyncSources (sync_sources)
-// makes the seven sources over the application's stores.
+// and replacing the store's whole list. The run knows no store; buildSyncSources
+// (presentation/providers/sync_sources, beside the stores it reads) makes the seven sources.
 #include <QFuture>
 #include <QList>
 #include <QString>
 #include <functional>
 
 #include "core/utils/json.h"
-
-class StoreRegistry;
 
 // One record as a sync run sees it: its store id, its store JSON (what is encrypted), and its
 // time of last change in milliseconds since the epoch.
@@ -25,6 +23,3 @@ struct SyncSource {
     // The type's complete new list as JSON maps; finishes once the store holds and has saved it.
     std::function<QFuture<void>(const QList<Json> &)> replaceAll;
 };
-
-// The seven sources in their fixed order, each store looked up once from the registry.
-QList<SyncSource> buildSyncSources(StoreRegistry &registry);
