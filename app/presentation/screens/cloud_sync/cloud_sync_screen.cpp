@@ -378,7 +378,7 @@ QWidget *CloudSyncScreen::autoSyncCard() {
     v->addWidget(cloudSyncCaption(cloudSyncText("cloudsync_data_synced"), card));
     v->addWidget(Kit::paragraph(cloudSyncText("cloudsync_disabled_type_hint"), c.onSurfaceVariant, Kit::pt(9), 400, card));
     for (const auto &[type, label] : recordTypes()) {
-        auto *box = new QCheckBox(label, card);
+        auto *box = new QCheckBox(Kit::buttonText(label), card); // "&" is text, not a mnemonic
         box->setObjectName(QStringLiteral("cloudSyncType_") + type);
         box->setChecked(m_store.isTypeEnabled(type));
         box->setEnabled(!busy);
@@ -442,7 +442,7 @@ QWidget *CloudSyncScreen::setupCard() {
     auto *hint = Kit::paragraph(cloudSyncText("cloudsync_fill_url_hint"), c.onSurfaceVariant, Kit::pt(9), 400, card);
     hint->setObjectName(QStringLiteral("cloudSyncFillUrlHint"));
     v->addWidget(hint);
-    auto *download = Kit::filledButton(c.secondary, QStringLiteral("file_download"), cloudSyncText("cloudsync_download_example"), card);
+    auto *download = Kit::outlinedButton(c.secondary, QStringLiteral("file_download"), cloudSyncText("cloudsync_download_example"), card);
     download->setObjectName(QStringLiteral("cloudSyncDownloadButton"));
     connect(download, &QPushButton::clicked, this, [this] { _downloadServerExample(); });
     v->addWidget(download);

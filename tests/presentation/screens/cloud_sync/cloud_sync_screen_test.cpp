@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -199,7 +201,8 @@ TEST_F(CloudSyncScreenTest, ChipsShowThePeriodButChangeItOnlyWhileAutoSyncIsOn) 
     ASSERT_TRUE(spinUntil([&] { return !store->isTypeEnabled(QStringLiteral("query_history")); }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(find<QCheckBox>(QStringLiteral("cloudSyncType_query_history"))->isChecked());
-    EXPECT_EQ(find<QCheckBox>(QStringLiteral("cloudSyncType_connection_profile"))->text(), QStringLiteral("Koneksi Database & SSH"));
+    // "&" is shown as itself, not taken as a mnemonic marker.
+    EXPECT_EQ(find<QCheckBox>(QStringLiteral("cloudSyncType_connection_profile"))->text(), QStringLiteral("Koneksi Database && SSH"));
 }
 
 TEST_F(CloudSyncScreenTest, NeverSyncedShowsOnBothCards) {
@@ -350,6 +353,11 @@ TEST_F(CloudSyncScreenTest, Screenshots) {
             window->resize(size);
             QTest::qWait(150);
             window->grab().save(QStringLiteral("%1/%2-%3.png").arg(folder, name).arg(size.width()));
+            auto *bar = find<QScrollArea>(QStringLiteral("cloudSyncScroll"))->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            QTest::qWait(50);
+            window->grab().save(QStringLiteral("%1/%2-%3-end.png").arg(folder, name).arg(size.width()));
+            bar->setValue(0);
         }
     };
     for (const bool dark : {false, true}) {
