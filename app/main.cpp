@@ -21,6 +21,7 @@
 #include "presentation/providers/app_stores.h"
 #include "presentation/providers/app_values.h"
 #include "presentation/providers/cloud_sync_provider.h"
+#include "presentation/providers/sync_sources.h"
 #include "presentation/providers/locale_provider.h"
 #include "presentation/providers/notes_provider.h"
 #include "presentation/providers/placeholder_providers.h"
@@ -149,10 +150,11 @@ TessmarkApp::TessmarkApp(bool showOnboarding, LaunchOptions options, QWidget *pa
     m_channel.setMethodCallHandler([this](const MethodCall &call) { return handleWindowMethod(call); });
 
     auto *registry = StoreRegistry::current();
-    if (!m_options.compact) {
-        // A compact window never synchronises automatically, so it installs no builder.
-        registry->get<CloudSyncProvider>().setSourcesBuilder([] { return QList<SyncSource>(); });
-    }
+    // Every window journals the user's removals (windows are processes of their own); a compact
+    // window never synchronises automatically, so it installs no builder.
+    auto &cloudSync = registry->get<CloudSyncProvider>();
+    cloudSync.watchRemovals(*registry);
+    if (!m_options.compact) cloudSync.setSourcesBuilder([registry] { return buildSyncSources(*registry); });
     auto &theme = registry->get<ThemeProvider>();
     connect(&theme, &Store::changed, this, &TessmarkApp::applyTheme);
     applyTheme();

@@ -64,7 +64,9 @@ struct Device {
             offset += cmd.value("ms", qint64(0));
         } else if (op == "sync") {
             if (compact) throw AppException(QStringLiteral("a compact window does not sync"));
-            const auto e = async::errorOf(sync->syncNow(sources));
+            auto run = sync->syncNow(sources);
+            if (!async::waitFor(run, kWaitMs)) throw AppException(QStringLiteral("timed out"));
+            const auto e = async::errorOf(run);
             out["failure"] = e ? displayMessage(e) : QString();
         } else if (op == "state") {
             out["status"] = sync->status();

@@ -11,7 +11,15 @@
 #include "core/utils/restore_scope.h"
 #include "domain/services/security/encryption_service.h"
 #include "domain/services/security/secure_store.h"
+#include "core/utils/store_registry.h"
 #include "platform/preferences.h"
+#include "presentation/providers/api_workspace_provider.h"
+#include "presentation/providers/bookmark_provider.h"
+#include "presentation/providers/connection_provider.h"
+#include "presentation/providers/notes_provider.h"
+#include "presentation/providers/query_history_provider.h"
+#include "presentation/providers/quick_command_provider.h"
+#include "presentation/providers/snippet_provider.h"
 
 namespace {
 
@@ -579,6 +587,13 @@ void CloudSyncProvider::runApply(const std::shared_ptr<Run> &run) {
     while (run->next < run->active.size()) {
         const SyncSource &src = run->active[run->next++];
         const QList<SyncLocalRecord> &local = run->local[src.type];
+        const auto remoteOfType = run->remote.constFind(src.type);
+        if (remoteOfType == run->remote.cend() || remoteOfType->isEmpty()) {
+            // Nothing pulled for the type: the merge is the local list itself.
+            QSet<QString> &ids = run->mergedIds[src.type];
+            for (const SyncLocalRecord &r : local) ids.insert(r.id);
+            continue;
+        }
         QStringList order;
         QHash<QString, Json> merged;
         QHash<QString, qint64> ts;
@@ -685,4 +700,18 @@ void CloudSyncProvider::runDone(const std::shared_ptr<Run> &run) {
         _setBusy(false);
         run->promise->finish();
     });
+}
+
+void CloudSyncProvider::watchRemovals(StoreRegistry &registry) {
+    auto watch = [this](auto &store, const char *type) {
+        connect(&store, &std::remove_reference_t<decltype(store)>::removedByUser, this,
+                [this, t = QString::fromLatin1(type)](const QStringList &ids) { recordRemovals(t, ids); });
+    };
+    watch(registry.get<SnippetProvider>(), "snippet");
+    watch(registry.get<NotesProvider>(), "note");
+    watch(registry.get<ConnectionProvider>(), "connection_profile");
+    watch(registry.get<BookmarkProvider>(), "query_bookmark");
+    watch(registry.get<QueryHistoryProvider>(), "query_history");
+    watch(registry.get<ApiWorkspaceProvider>(), "rest_collection");
+    watch(registry.get<QuickCommandProvider>(), "quick_command");
 }
