@@ -71,7 +71,8 @@ PACKAGES=(
   # administrator rights: the elevation program, and visudo for the privileged helper's tests
   pkexec sudo
   # the code editor's run sheet and new projects run real tools in projects made at test time;
-  # the learning lessons' tests parse every code example with php, node and gofmt
+  # the learning lessons' tests parse every code example with php, node and gofmt; the example
+  # sync servers run under php -S, node and go run in their tests
   php-cli nodejs golang-go cargo python3-venv
   # the code runner's SSH tests run each sample on the harness host: ruby, ts-node (with tsc) and a JDK
   ruby ts-node default-jdk-headless

@@ -56,7 +56,9 @@ QWidget *show(QWidget *anchor, const QString &text, int durationMs, std::optiona
         old->deleteLater(), old->setObjectName(QString());
     const auto &c = AppTheme::colors();
     const QColor bg = background.value_or(c.dark ? QColor(0xE2E8F0) : QColor(0x1E293B));
-    const QColor fg = background ? QColor(Qt::white) : (c.dark ? QColor(0x0F172A) : QColor(Qt::white));
+    // White reads on the strong colours callers pass; a light container colour needs dark text.
+    const QColor fg = background ? (AppTheme::relativeLuminance(*background) > 0.45 ? QColor(0x1B1B1F) : QColor(Qt::white))
+                                 : (c.dark ? QColor(0x0F172A) : QColor(Qt::white));
     auto *frame = new MessageFrame(window, width);
     frame->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(AppTheme::css(bg)));
     auto *row = new QHBoxLayout(frame);

@@ -1,0 +1,3 @@
+module wrenfold-sync-server
+
+go 1.19
