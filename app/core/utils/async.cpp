@@ -8,6 +8,32 @@
 #include <mutex>
 #include <thread>
 
+QFuture<void> async::runSteps(std::vector<std::function<QFuture<void>()>> steps) {
+    auto promise = async::startedPromise<void>();
+    auto shared = std::make_shared<std::vector<std::function<QFuture<void>()>>>(std::move(steps));
+    auto next = std::make_shared<std::function<void(size_t)>>();
+    *next = [shared, promise, next](size_t i) {
+        const auto stop = [promise, next](std::exception_ptr e) {
+            if (e) promise->setException(e);
+            promise->finish();
+            *next = nullptr; // the chain held itself through this
+        };
+        if (i >= shared->size()) return stop(nullptr);
+        QFuture<void> f;
+        try {
+            f = (*shared)[i]();
+        } catch (...) {
+            return stop(std::current_exception());
+        }
+        async::ended(f).then(QCoreApplication::instance(), [f, next, stop, i] {
+            if (auto e = async::errorOf(f)) return stop(e);
+            (*next)(i + 1);
+        });
+    };
+    (*next)(0);
+    return promise->future();
+}
+
 struct SerialWorker::State {
     std::mutex mutex;
     std::condition_variable wake;

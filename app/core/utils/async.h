@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <vector>
 
 #include "core/utils/app_exception.h"
 
@@ -86,6 +87,10 @@ template <typename E = std::exception, typename T, typename F> QFuture<T> recove
         }
     });
 }
+
+// Runs the steps one after another, each started on the UI thread once the one before has
+// ended; the first failure (thrown or in its future) ends the run with it.
+QFuture<void> runSteps(std::vector<std::function<QFuture<void>()>> steps);
 
 // Waits for a future while keeping the event loop running (tests and shutdown paths only;
 // screens continue with .then(context, ...)). Returns false on time-out.

@@ -39,32 +39,6 @@ namespace {
 
 using BackupStep = std::function<QFuture<void>()>;
 
-// Runs the steps one after another on the UI thread; the first failure ends the run with it.
-QFuture<void> backupRunSteps(std::vector<BackupStep> steps) {
-    auto promise = async::startedPromise<void>();
-    auto next = std::make_shared<std::function<void(size_t)>>();
-    auto shared = std::make_shared<std::vector<BackupStep>>(std::move(steps));
-    *next = [shared, promise, next](size_t i) {
-        const auto stop = [promise, next](std::exception_ptr e) {
-            if (e) promise->setException(e);
-            promise->finish();
-            *next = nullptr; // the chain held itself through this
-        };
-        if (i >= shared->size()) return stop(nullptr);
-        QFuture<void> f;
-        try {
-            f = (*shared)[i]();
-        } catch (...) {
-            return stop(std::current_exception());
-        }
-        async::ended(f).then(QCoreApplication::instance(), [f, next, stop, i] {
-            if (auto e = async::errorOf(f)) return stop(e);
-            (*next)(i + 1);
-        });
-    };
-    (*next)(0);
-    return promise->future();
-}
 
 // Runs a job on a pool thread; every failure arrives as an AppException.
 template <typename F> auto backupOffThread(F job) -> QFuture<std::invoke_result_t<F>> {
@@ -324,7 +298,7 @@ QFuture<void> ExportImportService::exportAll(const BackupStores &stores, const Q
         request.subject = BackupFile::shareSubject(run->stamp);
         return ShareSheet::share(request);
     });
-    return backupRunSteps(std::move(steps));
+    return async::runSteps(std::move(steps));
 }
 
 namespace {
@@ -404,12 +378,12 @@ QFuture<void> ExportImportService::clearAll(Preferences &preferences, const Back
             std::vector<BackupStep> projects;
             for (const Project &p : stores.projects.projects())
                 projects.push_back([stores, id = p.id] { return stores.projects.remove(id); });
-            return backupRunSteps(std::move(projects));
+            return async::runSteps(std::move(projects));
         });
         inner.push_back([stores] {
             std::vector<BackupStep> tasks;
             for (const TaskItem &t : stores.tasks.tasks()) tasks.push_back([stores, id = t.id] { return stores.tasks.delete_(id); });
-            return backupRunSteps(std::move(tasks));
+            return async::runSteps(std::move(tasks));
         });
         inner.push_back([stores] {
             std::vector<BackupStep> notes;
@@ -419,24 +393,24 @@ QFuture<void> ExportImportService::clearAll(Preferences &preferences, const Back
                     if (!stores.notes.byId(id)) return async::ready();
                     return backupAsVoid(stores.notes.deletePage(id));
                 });
-            return backupRunSteps(std::move(notes));
+            return async::runSteps(std::move(notes));
         });
         inner.push_back([stores] {
             std::vector<BackupStep> bookmarks;
             for (const QueryBookmark &b : stores.bookmarks.bookmarks())
                 bookmarks.push_back([stores, id = b.id] { return stores.bookmarks.remove(id); });
-            return backupRunSteps(std::move(bookmarks));
+            return async::runSteps(std::move(bookmarks));
         });
         inner.push_back([stores] {
             std::vector<BackupStep> snippets;
             for (const Snippet &s : stores.snippets.snippets())
                 snippets.push_back([stores, id = s.id] { return stores.snippets.remove(id); });
-            return backupRunSteps(std::move(snippets));
+            return async::runSteps(std::move(snippets));
         });
         // An empty store is left alone: nothing to remove, nothing to save.
         inner.push_back([stores] { return stores.quickCommands.commands().isEmpty() ? async::ready() : stores.quickCommands.clearAll(); });
         inner.push_back([stores] { return stores.queryHistory.history().isEmpty() ? async::ready() : stores.queryHistory.clearAll(); });
-        return backupRunSteps(std::move(inner));
+        return async::runSteps(std::move(inner));
     });
     steps.push_back([&preferences] {
         for (const QString &key : clearedPreferences()) preferences.remove(key);
@@ -447,7 +421,7 @@ QFuture<void> ExportImportService::clearAll(Preferences &preferences, const Back
             if (key.startsWith(QLatin1String(BackupFile::kSavedQueriesPrefix))) preferences.remove(key);
         return async::ready();
     });
-    return backupRunSteps(std::move(steps));
+    return async::runSteps(std::move(steps));
 }
 
 QFuture<std::optional<Json>> ExportImportService::pickAndParse(QFuture<std::optional<QString>> picked) {
@@ -486,7 +460,7 @@ QFuture<void> restoreAddEach(const QList<T> &records, std::function<bool(const Q
     std::vector<BackupStep> steps;
     for (const T &r : records)
         steps.push_back([r, present, add] { return present(r.id) ? async::ready() : add(r); });
-    return backupRunSteps(std::move(steps));
+    return async::runSteps(std::move(steps));
 }
 
 template <typename T> bool restoreHasId(const QList<T> &list, const QString &id) {
@@ -629,7 +603,7 @@ QFuture<void> ExportImportService::restoreAll(const Json &backup, bool replace, 
         if (replace) steps.push_back([&preferences, stores] { return ExportImportService::clearAll(preferences, stores); });
         for (BackupStep &step : restoreRecordSteps(records, replace, preferences, stores)) steps.push_back(std::move(step));
         steps.push_back([prefs, replace, &preferences] { return BackupRestorePrefs::apply(prefs, replace, preferences); });
-        const QFuture<void> done = backupRunSteps(std::move(steps));
+        const QFuture<void> done = async::runSteps(std::move(steps));
         async::ended(done).then(QCoreApplication::instance(), [done, promise, scope]() mutable {
             scope.reset();
             // Also after a failure, so what the load-once stores show matches what is stored.

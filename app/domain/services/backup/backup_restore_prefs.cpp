@@ -43,32 +43,6 @@ template <typename T> PrefsCheck prefsReaderOf() {
     return [](const Json &j) { (void)T::fromJson(j); };
 }
 
-// Runs the steps one after another on the UI thread; the first failure ends the run with it.
-QFuture<void> prefsRunSteps(std::vector<PrefsStep> steps) {
-    auto promise = async::startedPromise<void>();
-    auto shared = std::make_shared<std::vector<PrefsStep>>(std::move(steps));
-    auto next = std::make_shared<std::function<void(size_t)>>();
-    *next = [shared, promise, next](size_t i) {
-        const auto stop = [promise, next](std::exception_ptr e) {
-            if (e) promise->setException(e);
-            promise->finish();
-            *next = nullptr; // the chain held itself through this
-        };
-        if (i >= shared->size()) return stop(nullptr);
-        QFuture<void> f;
-        try {
-            f = (*shared)[i]();
-        } catch (...) {
-            return stop(std::current_exception());
-        }
-        async::ended(f).then(QCoreApplication::instance(), [f, next, stop, i] {
-            if (auto e = async::errorOf(f)) return stop(e);
-            (*next)(i + 1);
-        });
-    };
-    (*next)(0);
-    return promise->future();
-}
 
 QString prefsText(const char *key) { return AppStrings::of(QString::fromLatin1(key)); }
 
@@ -491,7 +465,7 @@ QFuture<std::shared_ptr<const Prepared>> prepare(const Json &backup) {
     });
 
     auto promise = async::startedPromise<std::shared_ptr<const Prepared>>();
-    const QFuture<void> checked = prefsRunSteps(std::move(steps));
+    const QFuture<void> checked = async::runSteps(std::move(steps));
     async::ended(checked).then(QCoreApplication::instance(), [checked, promise, p] {
         if (auto e = async::errorOf(checked))
             promise->setException(e);
@@ -682,7 +656,7 @@ QFuture<void> apply(std::shared_ptr<const Prepared> prepared, bool replace, Pref
         });
     }
 
-    return prefsRunSteps(std::move(steps));
+    return async::runSteps(std::move(steps));
 }
 
 } // namespace BackupRestorePrefs
