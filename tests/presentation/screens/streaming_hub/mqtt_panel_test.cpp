@@ -202,13 +202,16 @@ TEST_F(MqttBroker, SubscribingTwiceLogsTwiceReceivesOnceAndDisconnectLogsOnce) {
     p->subscribe();
     p->subscribe();
     EXPECT_EQ(countOf(p->log().logs(), QStringLiteral("→ subscribe ") + topic), 2);
-    // The subscriptions reach the broker in their own time: probe until one arrives.
+    // The subscriptions reach the broker in their own time: probe until one arrives. Each probe
+    // runs beside the event loop (a loaded machine can take seconds to start one).
     const QString probed = QStringLiteral("← [") + topic + QStringLiteral("] probe");
     ASSERT_TRUE(spinUntil([&] {
-        (void)brokercli::run(QStringLiteral("mosquitto_pub"), {QStringLiteral("-h"), openBroker.host, QStringLiteral("-p"), QString::number(openBroker.port),
-                                                             QStringLiteral("-t"), topic, QStringLiteral("-m"), QStringLiteral("probe")});
-        return spinUntil([&] { return p->log().logs().contains(probed); }, 300);
-    }, 10000));
+        brokercli::Running probe(QStringLiteral("mosquitto_pub"), {QStringLiteral("-h"), openBroker.host, QStringLiteral("-p"),
+                                                                  QString::number(openBroker.port), QStringLiteral("-t"), topic,
+                                                                  QStringLiteral("-m"), QStringLiteral("probe")});
+        return spinUntil([&] { return p->log().logs().contains(probed) || probe.process()->state() == QProcess::NotRunning; }, 5000) &&
+               spinUntil([&] { return p->log().logs().contains(probed); }, 300);
+    }, 20000)) << p->log().logs().join(QLatin1Char('|')).toStdString();
     const auto pub = brokercli::run(QStringLiteral("mosquitto_pub"), {QStringLiteral("-h"), openBroker.host, QStringLiteral("-p"),
                                                                     QString::number(openBroker.port), QStringLiteral("-t"), topic,
                                                                     QStringLiteral("-q"), QStringLiteral("1"), QStringLiteral("-m"), QStringLiteral("one")});
