@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtConcurrent>
 
+#include "core/utils/shell_quote.h"
 #include "platform/admin_elevator.h"
 #include "platform/process_runner.h"
 
@@ -61,11 +62,7 @@ void PrivilegedHelper::setVisudo(std::optional<QString> program) {
     helperState().visudo = std::move(program);
 }
 
-QString PrivilegedHelper::shellWord(const QString &text) {
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
+QString PrivilegedHelper::shellWord(const QString &text) { return ::singleQuoted(text); }
 
 QString PrivilegedHelper::scriptText(const HelperPaths &p) {
     QFile f(QStringLiteral(":/platform/privileged_helper_script.sh"));
@@ -81,7 +78,7 @@ QString PrivilegedHelper::scriptText(const HelperPaths &p) {
 bool PrivilegedHelper::fileExists() { return QFileInfo::exists(paths().script); }
 
 QString PrivilegedHelper::accountName() {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._][A-Za-z0-9._-]*$"));
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._][A-Za-z0-9._-]*\\z"));
     const QString user = qEnvironmentVariable("USER");
     return plain.match(user).hasMatch() ? user : QString();
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "core/utils/async.h"
+#include "core/utils/shell_quote.h"
 #include "platform/admin_elevator.h"
 #include "services/system/system_monitor_service.h"
 
@@ -20,12 +21,6 @@ struct PowermetricsRun {
 PowermetricsRun *g_run = nullptr;
 QString g_commandOverride;
 
-QString shellQuoted(const QString &text) {
-    QString q = text;
-    q.replace(QLatin1Char('\''), QLatin1String("'\\''"));
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
-}
-
 QString failureText(const ElevatedResult &r, const QString &errors) {
     if (r.cancelled()) return QStringLiteral("Dibatalkan oleh user (auth ditolak).");
     const QString t = errors.trimmed();
@@ -40,7 +35,7 @@ QString failureText(const ElevatedResult &r, const QString &errors) {
 QString SystemMonitorService::powermetricsCommand(bool appleSilicon) {
     if (!g_commandOverride.isEmpty()) return g_commandOverride;
     const QString standIn = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("wrenfold-powermetrics"));
-    return shellQuoted(standIn) + QStringLiteral(" --samplers ") +
+    return singleQuoted(standIn) + QStringLiteral(" --samplers ") +
            (appleSilicon ? QStringLiteral("cpu_power,gpu_power,thermal") : QStringLiteral("smc")) +
            QStringLiteral(" -i 2000 -b 1");
 }

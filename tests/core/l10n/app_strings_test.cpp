@@ -22,8 +22,8 @@ QStringList expectedKeys() {
 
 TEST(AppStringsTable, HoldsEveryKeyOnceInListOrder) {
     const QStringList expected = expectedKeys();
-    ASSERT_EQ(expected.size(), 4727) << "key list file missing or damaged";
-    EXPECT_EQ(AppStrings::keyCount(), 4727);
+    ASSERT_EQ(expected.size(), 4728) << "key list file missing or damaged";
+    EXPECT_EQ(AppStrings::keyCount(), 4728);
     const QStringList &keys = AppStrings::keys();
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size()) << "duplicate keys";
     for (qsizetype i = 0; i < qMin(keys.size(), expected.size()); ++i)

@@ -1,6 +1,7 @@
 // How the exports read a saved request: its URL, its stored header and body texts, its cURL text.
 #include <QRegularExpression>
 
+#include "core/utils/shell_quote.h"
 #include "core/utils/utf8.h"
 #include "domain/services/api_workspace/rest_api_doc_service.h"
 
@@ -118,16 +119,11 @@ ParsedBody bodyObject(const Json &obj) {
     return b;
 }
 
-QString singleQuoted(const QString &text) {
-    QString t = text;
-    return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
-}
-
 // A method of letters, digits, "-" and "_" stands bare; anything else would be read by the
 // shell, so it is quoted like every other word.
 QString curlMethod(const QString &method) {
     const QString upper = method.toUpper();
-    static const QRegularExpression token(QStringLiteral("^[A-Z0-9_-]+$"));
+    static const QRegularExpression token(QStringLiteral("^[A-Z0-9_-]+\\z"));
     return token.match(upper).hasMatch() ? upper : singleQuoted(upper);
 }
 

@@ -242,7 +242,7 @@ bool prefsIsGameScoreName(const QString &name) {
 } // namespace
 
 bool isPlainName(const QString &name) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._-]{1,200}$"));
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._-]{1,200}\\z"));
     return plain.match(name).hasMatch();
 }
 

@@ -328,7 +328,7 @@ QString CodeGenerator::migrationLine(const Col &c) {
     if (c.nullable) line += QStringLiteral("->nullable()");
     const QString d = c.defaultValue.trimmed();
     if (!d.isEmpty() && !c.autoIncrement) {
-        static const QRegularExpression number(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
+        static const QRegularExpression number(QStringLiteral("^-?\\d+(\\.\\d+)?\\z"));
         const QString l = d.toLower();
         if (l == QLatin1String("null")) {
         } else if (l.contains(QLatin1String("current_timestamp")) || l == QLatin1String("now()")) {

@@ -180,7 +180,7 @@ qint64 number(const Row &row, const QString &column) {
 }
 
 bool isPlainName(const QString &text) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]+$"));
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]+\\z"));
     return re.match(text).hasMatch();
 }
 } // namespace
@@ -291,7 +291,7 @@ bool DatabaseSession::stopRunningStatement() {
 namespace {
 
 bool isPlainZone(const QString &zone) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_+:/-]+$"));
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_+:/-]+\\z"));
     return re.match(zone).hasMatch();
 }
 } // namespace

@@ -49,7 +49,7 @@ std::optional<std::int64_t> int64Of(const std::string &s, int base = 10) {
 std::string plainTextOf(const Json &v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
 
 bool isTimestamp(const std::string &s) {
-    static const QRegularExpression re(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]+)?Z$"));
+    static const QRegularExpression re(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]+)?Z\\z"));
     return re.match(QString::fromStdString(s)).hasMatch();
 }
 
@@ -241,7 +241,7 @@ Json queryValue(const QString &text) {
             return *n;
         }
     }
-    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?\\z"));
     if (text == QLatin1String("NaN")) return std::numeric_limits<double>::quiet_NaN();
     if (text == QLatin1String("Infinity") || text == QLatin1String("+Infinity")) return std::numeric_limits<double>::infinity();
     if (text == QLatin1String("-Infinity")) return -std::numeric_limits<double>::infinity();

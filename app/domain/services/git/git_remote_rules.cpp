@@ -82,7 +82,7 @@ std::optional<std::pair<QString, int>> sshHostOf(const QString &url) {
 // ---- environments and scripts ----
 
 QString shellQuote(const QString &word) { // called qualified: ADL on QString also finds the global one
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./=:+-]+$"));
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./=:+-]+\\z"));
     if (plain.match(word).hasMatch()) return word;
     QString q = word;
     q.replace(u'\'', QStringLiteral("'\\''"));

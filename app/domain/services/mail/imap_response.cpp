@@ -364,7 +364,7 @@ std::optional<QByteArray> ImapWire::quoted(const QByteArray &bytes) {
 }
 
 std::optional<QByteArray> ImapWire::flag(const QString &flag) {
-    static const QRegularExpression atom(QStringLiteral("^\\\\?[A-Za-z0-9$_.\\-]+$"));
+    static const QRegularExpression atom(QStringLiteral("^\\\\?[A-Za-z0-9$_.\\-]+\\z"));
     if (!atom.match(flag).hasMatch()) return std::nullopt;
     return flag.toLatin1();
 }

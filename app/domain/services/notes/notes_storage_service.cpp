@@ -153,7 +153,7 @@ QByteArray NotesStorageService::openEnvelope(const QByteArray &key, const QByteA
 namespace {
 
 QString extensionOf(const QString &name) {
-    static const QRegularExpression allowed(QStringLiteral("^\\.[a-z0-9]{1,8}$"));
+    static const QRegularExpression allowed(QStringLiteral("^\\.[a-z0-9]{1,8}\\z"));
     const QString base = QFileInfo(name).fileName();
     const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
     if (dot <= 0) return QStringLiteral(".img");

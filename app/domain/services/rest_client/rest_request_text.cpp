@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "core/utils/json.h"
+#include "core/utils/shell_quote.h"
 #include "domain/services/rest_client/rest_auth.h"
 #include "domain/services/rest_client/rest_request_builder.h"
 
@@ -81,14 +82,10 @@ QStringList RestRequestText::headerSuggestions(const QString &query) {
     return out;
 }
 
-QString RestRequestText::shellQuote(const QString &text) {
-    QString out = text;
-    out.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    return QLatin1Char('\'') + out + QLatin1Char('\'');
-}
+QString RestRequestText::shellQuote(const QString &text) { return ::singleQuoted(text); }
 
 QString RestRequestText::curlCommand(const QString &url, const QString &method, const QString &headersJson, const QString &body) {
-    static const QRegularExpression lettersOnly(QStringLiteral("^[A-Za-z]+$"));
+    static const QRegularExpression lettersOnly(QStringLiteral("^[A-Za-z]+\\z"));
     const QString u = url.trimmed();
     const QString h = headersJson.trimmed();
     const QString b = body.trimmed();

@@ -84,7 +84,7 @@ QProcessEnvironment schedEnvironmentOf(const QMap<QString, QString> &map) {
 }
 
 const QRegularExpression &schedStampPattern() {
-    static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}\\.sql(\\.gz)?$"));
+    static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}\\.sql(\\.gz)?\\z"));
     return re;
 }
 

@@ -5,6 +5,7 @@
 #include <QStringEncoder>
 
 #include "core/utils/json.h"
+#include "core/utils/shell_quote.h"
 #include "domain/services/webhook_inspector/webhook_http_reader.h"
 
 bool WebhookCapture::isJson() const {
@@ -63,11 +64,7 @@ QString WebhookText::pretty(const QString &text) {
     }
 }
 
-QString WebhookText::shellWord(const QString &text) {
-    QString out = text;
-    out.replace(u'\'', QStringLiteral("'\\''"));
-    return u'\'' + out + u'\'';
-}
+QString WebhookText::shellWord(const QString &text) { return ::singleQuoted(text); }
 
 QString WebhookText::asCurl(const WebhookCapture &c, const QString &portText) {
     QString url = QStringLiteral("http://localhost:") + portText.trimmed() + c.path;

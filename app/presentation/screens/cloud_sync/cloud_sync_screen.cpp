@@ -22,6 +22,7 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/utils/async.h"
 #include "core/utils/store_registry.h"
 #include "platform/app_paths.h"
 #include "presentation/providers/cloud_sync_provider.h"
@@ -602,11 +603,34 @@ QFuture<void> CloudSyncScreen::_downloadServerExample() {
 }
 
 void CloudSyncScreen::goBack() {
-    if (m_onBack)
-        m_onBack();
-    else
-        Q_EMIT backRequested();
+    Unsaved::leaveAsking(this, [this] {
+        if (m_onBack)
+            m_onBack();
+        else
+            Q_EMIT backRequested();
+    });
 }
+
+bool CloudSyncScreen::hasUnsavedChanges() const {
+    return m_state.serverUrl && m_state.serverUrl->text().trimmed() != m_store.serverUrl();
+}
+
+QString CloudSyncScreen::unsavedSummary() const {
+    return cloudSyncText("cloudsync_unsaved_summary").arg(m_state.serverUrl->text().trimmed());
+}
+
+QFuture<bool> CloudSyncScreen::saveUnsavedChanges() {
+    auto promise = async::startedPromise<bool>();
+    table_tools::onSettled(
+        this, m_store.setServerUrl(m_state.serverUrl->text()), [promise] { async::settleOnce(promise, true); },
+        [this, promise](const QString &error) {
+            snack(error, true);
+            async::settleOnce(promise, false);
+        });
+    return promise->future();
+}
+
+void CloudSyncScreen::discardUnsavedChanges() { m_state.serverUrl->setText(m_store.serverUrl()); }
 
 void CloudSyncScreen::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "domain/services/cloud_sync/sync_source.h"
+#include "presentation/widgets/unsaved_changes.h"
 
 class CloudSyncProvider;
 class QLabel;
@@ -31,8 +32,11 @@ struct _CloudSyncScreenState {
     bool passphraseHidden = true;
 };
 
-class CloudSyncScreen : public QWidget {
+// A typed server address not yet stored is the page's unsaved work; the login fields are not
+// (a password or passphrase is never kept by the page).
+class CloudSyncScreen : public QWidget, public UnsavedChanges {
     Q_OBJECT
+    Q_INTERFACES(UnsavedChanges)
 public:
     static constexpr const char *kAsset = ":/assets/cloud_sync_server_example.zip";
     static constexpr const char *kSuggestedName = "wrenfold-sync-server.zip";
@@ -64,8 +68,14 @@ public:
     QFuture<void> _downloadServerExample();
     void _togglePasswordHidden();
     void _togglePassphraseHidden();
-    // The back control: onBack when given, else backRequested() for the host that pushed the page.
+    // The back control: onBack when given, else backRequested() for the host that pushed the
+    // page; a typed address not stored yet is asked about first.
     void goBack();
+
+    bool hasUnsavedChanges() const override;
+    QString unsavedSummary() const override;
+    QFuture<bool> saveUnsavedChanges() override;
+    void discardUnsavedChanges() override;
 
 Q_SIGNALS:
     void backRequested();

@@ -21,6 +21,7 @@
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/utils/shell_quote.h"
 #include "domain/services/local_terminal/pty.h"
 #include "domain/services/local_terminal/tab.h"
 #include "presentation/widgets/ownership_badge.h"
@@ -36,14 +37,7 @@ namespace lterm {
 
 const char *const PaneView::kDragMime = "application/x-wrenfold-lterm-pane";
 
-QString shellEscape(const QString &text) {
-    if (text.isEmpty()) return QStringLiteral("''");
-    static const QRegularExpression plain(QStringLiteral("^[a-zA-Z0-9_./@%+:=,-]+$"));
-    if (plain.match(text).hasMatch()) return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
+QString shellEscape(const QString &text) { return ::shellQuote(text); }
 
 QColor labelAccent(const QString &label) {
     static const QColor palette[6] = {QColor(0xFF3B82F6), QColor(0xFF10B981), QColor(0xFFF59E0B),

@@ -137,7 +137,7 @@ EmailAccount _buildAccount(const AccountForm &form, const std::optional<EmailAcc
 
 bool isValidEmail(const QString &trimmed) {
     // \w as ASCII letters, digits and underscore.
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_.+-]+@[A-Za-z0-9_-]+\\.[A-Za-z0-9_.-]+$"));
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_.+-]+@[A-Za-z0-9_-]+\\.[A-Za-z0-9_.-]+\\z"));
     return re.match(trimmed).hasMatch();
 }
 

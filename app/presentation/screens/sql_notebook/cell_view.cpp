@@ -35,12 +35,12 @@ const QColor kViolet(0x8B, 0x5C, 0xF6);
 const QColor kGreen(0x10, 0xB9, 0x81);
 
 const QRegularExpression &integerPattern() {
-    static const QRegularExpression re(QStringLiteral("^[+-]?(?:[0-9]+|0[xX][0-9a-fA-F]+)$"));
+    static const QRegularExpression re(QStringLiteral("^[+-]?(?:[0-9]+|0[xX][0-9a-fA-F]+)\\z"));
     return re;
 }
 const QRegularExpression &realPattern() {
     static const QRegularExpression re(
-        QStringLiteral("^[+-]?(?:(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?|NaN|Infinity)$"));
+        QStringLiteral("^[+-]?(?:(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?|NaN|Infinity)\\z"));
     return re;
 }
 

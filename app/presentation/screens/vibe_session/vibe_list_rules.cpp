@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/l10n/app_strings.h"
+#include "core/utils/shell_quote.h"
 #include "presentation/screens/vibe_session/vibe_preview_address.h"
 
 namespace VibeList {
@@ -114,13 +115,7 @@ QString usageLine(const VibeSessionProfile &profile, const QDateTime &now) {
     return line;
 }
 
-QString shellWord(const QString &text) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9@%+=:,./_-]+$"));
-    if (plain.match(text).hasMatch()) return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
+QString shellWord(const QString &text) { return ::shellQuote(text); }
 
 QString buildSshCommand(const VibeSessionProfile &profile, const std::optional<SshProfile> &host) {
     QStringList words{QStringLiteral("ssh -t")};

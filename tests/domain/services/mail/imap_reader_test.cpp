@@ -118,6 +118,8 @@ TEST(ImapReaderTest, MailboxNamesTravelInModifiedUtf7) {
     EXPECT_FALSE(ImapWire::quoted("a\r\nb"));
     EXPECT_EQ(ImapWire::flag("\\Seen"), QByteArray("\\Seen"));
     EXPECT_FALSE(ImapWire::flag("\\Seen) UID 1 ("));
+    // A trailing line end would end the command and start another.
+    EXPECT_FALSE(ImapWire::flag("\\Seen\n"));
 }
 
 } // namespace imap_reader_test

@@ -9,8 +9,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "core/l10n/app_strings.h"
@@ -20,7 +22,9 @@
 #include "presentation/widgets/file_picker.h"
 #include "presentation/widgets/floating_message.h"
 #include "presentation/widgets/kit/toggle_switch.h"
+#include "presentation/widgets/unsaved_changes.h"
 #include "support/await.h"
+#include "support/dialogs.h"
 #include "support/loopback_peers.h"
 #include "support/sync_server.h"
 #include "support/test_env.h"
@@ -113,6 +117,38 @@ TEST_F(CloudSyncScreenTest, ShortPassphraseStopsLoginButKeepsTheAddress) {
     EXPECT_FALSE(store->isLoggedIn());
     EXPECT_EQ(requestsTo(QStringLiteral("/auth/login")), 0);
     EXPECT_TRUE(find(QStringLiteral("cloudSyncAccountCard")));
+}
+
+TEST_F(CloudSyncScreenTest, ATypedAddressIsAskedAboutOnLeavingAndKeptOnlyWhenSaved) {
+    QSignalSpy back(screen, &CloudSyncScreen::backRequested);
+    auto *backButton = find<QToolButton>(QStringLiteral("cloudSyncBack"));
+    backButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return back.count() == 1; }, 5000)) << "nothing typed: no question";
+
+    // Spaces around the stored address are not a change: the store trims them.
+    type(QStringLiteral("cloudSyncServerUrl"), QStringLiteral("  ") + store->serverUrl() + QStringLiteral(" "));
+    EXPECT_FALSE(screen->hasUnsavedChanges());
+
+    type(QStringLiteral("cloudSyncServerUrl"), server.baseUrl());
+    backButton->click();
+    ASSERT_TRUE(testdialogs::answer(Unsaved::kDialogName, "unsavedCancel", 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(back.count(), 1);
+    EXPECT_TRUE(screen->hasUnsavedChanges());
+
+    // The page closing with the address pending: saving stores it.
+    QFuture<bool> closing = Unsaved::settle(window.get(), Unsaved::holders(window.get()), {});
+    ASSERT_TRUE(testdialogs::answer(Unsaved::kDialogName, "unsavedSave", 5000));
+    EXPECT_TRUE(await(closing));
+    EXPECT_EQ(store->serverUrl(), server.baseUrl());
+    EXPECT_FALSE(screen->hasUnsavedChanges());
+
+    type(QStringLiteral("cloudSyncServerUrl"), QStringLiteral("https://lain.example/api/v1"));
+    backButton->click();
+    ASSERT_TRUE(testdialogs::answer(Unsaved::kDialogName, "unsavedDiscard", 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return back.count() == 2; }, 5000));
+    EXPECT_EQ(store->serverUrl(), server.baseUrl());
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("cloudSyncServerUrl"))->text(), server.baseUrl());
 }
 
 TEST_F(CloudSyncScreenTest, LoginAndSyncShowsTheAccountAndAutoSyncCards) {

@@ -260,6 +260,8 @@ TEST(VibeSshCommand, LinesAsTable) {
     EXPECT_EQ(shellWord("a'b"), "'a'\\''b'");
     EXPECT_EQ(shellWord(""), "''");
     EXPECT_EQ(shellWord("dev@host-1.example:22,/x_y+z=%"), "dev@host-1.example:22,/x_y+z=%");
+    // A line end after plain characters is still quoted: the shell would end the command there.
+    EXPECT_EQ(shellWord("dev\n"), "'dev\n'");
 }
 
 TEST(VibeSshCommand, TheLineRunsWithOpenSshInTheRightFolderAndNothingElseRuns) {

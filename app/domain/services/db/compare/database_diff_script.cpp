@@ -336,7 +336,7 @@ QString DatabaseDiffService::_tblRef(SqlDialect form, const QString &database, c
 QString DatabaseDiffService::_mysqlDefaultClause(const Row &column) {
     const QString d = textOf(column, "Default");
     if (d.isEmpty()) return {};
-    static const QRegularExpression number(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
+    static const QRegularExpression number(QStringLiteral("^-?\\d+(\\.\\d+)?\\z"));
     const QString u = d.toUpper();
     if (u == "NULL" || u.startsWith("CURRENT_TIMESTAMP") || u == "CURRENT_DATE" || u == "CURRENT_TIME" || u.endsWith("()") ||
         number.match(d).hasMatch())

@@ -225,7 +225,7 @@ Paging Writer::pagingOf(const QString &schema, const QString &table, const QStri
 // The condition of the page after `last`: " WHERE " the key after the last row's key; empty
 // when the row lacks a key value (the rest is read by OFFSET).
 QString Writer::afterKey(const Paging &paging, const Row &last) const {
-    static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?\\z"));
     QStringList cols, values;
     for (qsizetype i = 0; i < paging.keys.size(); ++i) {
         const QVariant v = last.value(paging.keys[i]);

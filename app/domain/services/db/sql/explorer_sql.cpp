@@ -163,7 +163,7 @@ ObjectTemplate newObjectTemplate(const Target &target, const QString &category, 
 // --- create database ---
 
 bool isValidDbName(const QString &name) {
-    static const QRegularExpression rule(QStringLiteral("^[a-zA-Z_][a-zA-Z0-9_]*$"));
+    static const QRegularExpression rule(QStringLiteral("^[a-zA-Z_][a-zA-Z0-9_]*\\z"));
     return !name.isEmpty() && name.size() <= 64 && rule.match(name).hasMatch();
 }
 
@@ -238,14 +238,14 @@ void applyPreset(const Target &target, QList<ColumnDef> &columns, const QString 
 }
 
 bool isValidLength(const QString &length) {
-    static const QRegularExpression rule(QStringLiteral("^\\d{1,10}(\\s*,\\s*\\d{1,10})?$"));
+    static const QRegularExpression rule(QStringLiteral("^\\d{1,10}(\\s*,\\s*\\d{1,10})?\\z"));
     return rule.match(length.trimmed()).hasMatch();
 }
 
 namespace {
 
 bool isSingleNumber(const QString &length) {
-    static const QRegularExpression rule(QStringLiteral("^\\d{1,10}$"));
+    static const QRegularExpression rule(QStringLiteral("^\\d{1,10}\\z"));
     return rule.match(length).hasMatch();
 }
 

@@ -30,7 +30,7 @@ QString textOf(const QVariant &value) { return BaseSession::valueText(value); }
 bool absent(const QVariant &value) { return !value.isValid() || value.isNull(); }
 
 const QRegularExpression &numberPattern() {
-    static const QRegularExpression re(QStringLiteral("^([+-]?)(\\d+)(?:\\.(\\d+))?(?:[eE]([+-]?\\d+))?$"));
+    static const QRegularExpression re(QStringLiteral("^([+-]?)(\\d+)(?:\\.(\\d+))?(?:[eE]([+-]?\\d+))?\\z"));
     return re;
 }
 

@@ -61,12 +61,12 @@ QString postgresListName(const QString &base) {
 }
 
 bool validNumber(const QString &t) {
-    static const QRegularExpression re(QStringLiteral("^\\d{1,5}$"));
+    static const QRegularExpression re(QStringLiteral("^\\d{1,5}\\z"));
     return re.match(t).hasMatch();
 }
 
 bool validTypeName(const QString &t) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_ ]*$"));
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_ ]*\\z"));
     return re.match(t).hasMatch();
 }
 
@@ -340,7 +340,7 @@ QString defaultSql(const QString &text, SqlDialect dialect) {
     if (keyword.match(t).hasMatch()) return t;
     // A text the user quoted is one literal already, as long as no quote inside it is left
     // alone (and, for MySQL, no backslash could escape one).
-    static const QRegularExpression quoted(QStringLiteral("^'(?:[^']|'')*'$"));
+    static const QRegularExpression quoted(QStringLiteral("^'(?:[^']|'')*'\\z"));
     if (quoted.match(t).hasMatch() && !t.contains(QLatin1Char('\\'))) return t;
     return stringLiteral(t, dialect);
 }
@@ -418,7 +418,7 @@ QString columnDefinition(const FieldRow &row, SqlDialect dialect) {
         for (auto it = attributes.globalMatch(row.typeSuffix); it.hasNext();) def += QLatin1Char(' ') + it.next().captured(1);
     }
     if (dialect == SqlDialect::mySql && row.isExisting && !row.collation.isEmpty() && isTextType(row.type)) {
-        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_]+$"));
+        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_]+\\z"));
         if (plainName.match(row.characterSet).hasMatch()) def += QStringLiteral(" CHARACTER SET ") + row.characterSet;
         if (plainName.match(row.collation).hasMatch()) def += QStringLiteral(" COLLATE ") + row.collation;
     }

@@ -137,7 +137,7 @@ TEST(ExplorerSqlDatabase, NameRuleCharsetsAndPreview) {
         {"myapp_production", true}, {"_UPPER_case", true}, {QString(64, 'a'), true},
         {QString(65, 'a'), false},  {"", false},           {"1abc", false},
         {"my-db", false},           {"my db", false},      {" lead", false},
-        {"qu'ote", false},          {"déjà", false},
+        {"qu'ote", false},          {"déjà", false},            {"shop\n", false},
     };
     for (const Case &c : cases) EXPECT_EQ(isValidDbName(c.name), c.valid) << c.name.toStdString();
 
