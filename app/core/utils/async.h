@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers over QFuture: every operation that touches files, processes, sockets or the
 // network returns a QFuture; failures travel as exceptions inside it.
+#include <QCoreApplication>
 #include <QFuture>
 #include <QPromise>
 #include <QThreadPool>
@@ -117,6 +118,30 @@ template <typename T> std::exception_ptr errorOf(QFuture<T> f) {
         return std::current_exception();
     }
     return nullptr;
+}
+
+template <typename X> struct FutureValue;
+template <typename R> struct FutureValue<QFuture<R>> {
+    using type = R;
+};
+
+// Once `first` has its value, `next(value)` runs on the UI thread and the result ends as the
+// future `next` returns; a failure of either, thrown or in its future, ends it with that failure.
+template <typename T, typename F> std::invoke_result_t<F, T> andThen(const QFuture<T> &first, F next) {
+    using Next = std::invoke_result_t<F, T>;
+    auto promise = startedPromise<typename FutureValue<Next>::type>();
+    ended(first).then(QCoreApplication::instance(), [promise, first, next = std::move(next)]() mutable {
+        Next second;
+        try {
+            second = next(take(first));
+        } catch (...) {
+            promise->setException(std::current_exception());
+            promise->finish();
+            return;
+        }
+        ended(second).then(QCoreApplication::instance(), [promise, second] { settle(*promise, second); });
+    });
+    return promise->future();
 }
 
 } // namespace async

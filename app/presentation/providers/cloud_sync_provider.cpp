@@ -309,16 +309,7 @@ QFuture<void> CloudSyncProvider::registerAccount(const QString &username, const 
     const QString name = username.trimmed();
     csAfter(this, svc->registerAccount(name, password), [this, p, svc, name](QFuture<QString> done) {
         svc->dispose();
-        if (auto e = csFailureOf(done)) {
-            try {
-                std::rethrow_exception(e);
-            } catch (const SyncException &se) {
-                _fail(_humanError(se));
-            } catch (...) {
-            }
-            _setBusy(false);
-            return csFailPromise(p, e);
-        }
+        if (auto e = csFailureOf(done)) return _failStep(p, e);
         m_kdfSalt = done.result();
         m_username = name;
         csAfter(this, _persist(), [this, p](QFuture<void>) {
@@ -335,16 +326,7 @@ QFuture<void> CloudSyncProvider::login(const QString &username, const QString &p
     auto p = async::startedPromise<void>();
     std::shared_ptr<CloudSyncService> svc = _svc();
     const QString name = username.trimmed();
-    auto failWith = [this, p](std::exception_ptr e) {
-        try {
-            std::rethrow_exception(e);
-        } catch (const SyncException &se) {
-            _fail(_humanError(se));
-        } catch (...) {
-        }
-        _setBusy(false);
-        csFailPromise(p, e);
-    };
+    auto failWith = [this, p](std::exception_ptr e) { _failStep(p, e); };
     csAfter(this, svc->login(name, password), [this, p, svc, name, passphrase, failWith](QFuture<SyncAuth> done) {
         svc->dispose();
         if (auto e = csFailureOf(done)) return failWith(e);
@@ -546,16 +528,22 @@ QFuture<void> CloudSyncProvider::syncNow(const QList<SyncSource> &sources) {
     return run->promise->future();
 }
 
-void CloudSyncProvider::runFailed(const std::shared_ptr<Run> &run, std::exception_ptr e) {
+// A failed step of an account action or a run: a sync error's human text on the status card,
+// the page no longer busy, the action's future failed with the original error.
+void CloudSyncProvider::_failStep(const std::shared_ptr<QPromise<void>> &p, std::exception_ptr e) {
     try {
         std::rethrow_exception(e);
     } catch (const SyncException &se) {
         _fail(_humanError(se));
     } catch (...) {
     }
-    run->svc->dispose();
     _setBusy(false);
-    csFailPromise(run->promise, e);
+    csFailPromise(p, e);
+}
+
+void CloudSyncProvider::runFailed(const std::shared_ptr<Run> &run, std::exception_ptr e) {
+    run->svc->dispose();
+    _failStep(run->promise, e);
 }
 
 // 6: merge and hand over, one source at a time, each replace awaited.

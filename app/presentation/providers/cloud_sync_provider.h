@@ -17,6 +17,7 @@
 // passphrase enc text inside it). Without protection neither is stored: the session stays
 // logged in until it ends and the status line says so. Nothing here logs a secret.
 #include <QFuture>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -103,6 +104,7 @@ public:
     QFuture<void> _persist();
     void _setBusy(bool busy, const std::optional<QString> &status = std::nullopt);
     void _fail(const QString &message);
+    void _failStep(const std::shared_ptr<QPromise<void>> &p, std::exception_ptr e);
     std::unique_ptr<CloudSyncService> _svc() const;
     void _ensureAutoTimer();
     void _autoTick();

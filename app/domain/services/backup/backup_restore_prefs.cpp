@@ -129,74 +129,36 @@ QFuture<void> prefsWriteText(Preferences &prefs, const QString &key, const QStri
 // The value of a text entry, revealed when its owner protects it.
 QFuture<std::optional<QString>> prefsReadText(Preferences &prefs, const QString &key) {
     if (!prefsIsCredential(key)) return async::ready(prefs.getString(key));
-    auto promise = async::startedPromise<std::optional<QString>>();
-    const QFuture<BackupStoredForms::Value> read = BackupStoredForms::read(BackupStoredForms::entryOf(key));
-    async::ended(read).then(QCoreApplication::instance(), [promise, read] {
-        try {
-            const BackupStoredForms::Value v = async::take(read);
-            promise->addResult(v.present ? std::optional<QString>(v.text) : std::nullopt);
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
+    return async::andThen(BackupStoredForms::read(BackupStoredForms::entryOf(key)), [](const BackupStoredForms::Value &v) {
+        return async::ready(v.present ? std::optional<QString>(v.text) : std::nullopt);
     });
-    return promise->future();
 }
 
 // Present objects of the entry, then the file's new ones, written as one JSON array text.
 QFuture<void> restoreMapListPref(Preferences &prefs, const PrefsMapList &list) {
     if (list.records.isEmpty()) return async::ready();
-    auto promise = async::startedPromise<void>();
-    const QFuture<std::optional<QString>> present = prefsReadText(prefs, list.key);
-    async::ended(present).then(QCoreApplication::instance(), [promise, present, list, &prefs] {
-        QFuture<void> written;
-        try {
-            const QList<Json> objects = prefsDecodedObjects(async::take(present));
-            Json out = Json::array();
-            for (const Json &o : objects) out.push_back(o);
-            for (const Json &o : prefsNewById(objects, list.records)) out.push_back(o);
-            written = prefsWriteText(prefs, list.key, json::dump(out));
-        } catch (...) {
-            promise->setException(std::current_exception());
-            promise->finish();
-            return;
-        }
-        async::ended(written).then(QCoreApplication::instance(), [promise, written] {
-            if (auto e = async::errorOf(written)) promise->setException(e);
-            promise->finish();
-        });
+    return async::andThen(prefsReadText(prefs, list.key), [list, &prefs](const std::optional<QString> &present) {
+        const QList<Json> objects = prefsDecodedObjects(present);
+        Json out = Json::array();
+        for (const Json &o : objects) out.push_back(o);
+        for (const Json &o : prefsNewById(objects, list.records)) out.push_back(o);
+        return prefsWriteText(prefs, list.key, json::dump(out));
     });
-    return promise->future();
 }
 
 // Present records (texts that decode to objects), then the file's new ones, one text each.
 QFuture<void> restoreStringListJsonPref(const PrefsTextList &list) {
     if (list.records.isEmpty()) return async::ready();
     const BackupStoredForms::Entry entry = BackupStoredForms::entryOf(list.key, BackupStoredForms::Kind::textList);
-    auto promise = async::startedPromise<void>();
-    const QFuture<BackupStoredForms::Value> present = BackupStoredForms::read(entry);
-    async::ended(present).then(QCoreApplication::instance(), [promise, present, list, entry] {
-        QFuture<void> written;
-        try {
-            QList<Json> objects;
-            const QStringList stored = async::take(present).list;
-            for (const QString &t : stored)
-                if (auto o = json::parse(t); o && o->is_object()) objects << *o;
-            BackupStoredForms::Value out{true, {}, {}};
-            for (const Json &o : objects) out.list << json::dump(o);
-            for (const Json &o : prefsNewById(objects, list.records)) out.list << json::dump(o);
-            written = BackupStoredForms::write(entry, out);
-        } catch (...) {
-            promise->setException(std::current_exception());
-            promise->finish();
-            return;
-        }
-        async::ended(written).then(QCoreApplication::instance(), [promise, written] {
-            if (auto e = async::errorOf(written)) promise->setException(e);
-            promise->finish();
-        });
+    return async::andThen(BackupStoredForms::read(entry), [list, entry](const BackupStoredForms::Value &present) {
+        QList<Json> objects;
+        for (const QString &t : present.list)
+            if (auto o = json::parse(t); o && o->is_object()) objects << *o;
+        BackupStoredForms::Value out{true, {}, {}};
+        for (const Json &o : objects) out.list << json::dump(o);
+        for (const Json &o : prefsNewById(objects, list.records)) out.list << json::dump(o);
+        return BackupStoredForms::write(entry, out);
     });
-    return promise->future();
 }
 
 constexpr const char *kPrefsSavedResponsesKey = "rest_saved_responses";
