@@ -107,6 +107,13 @@ bool Preferences::write(const QString &key, const QVariant &value) {
     if (m_spy) m_spy(key, true);
     if (m_settings->status() != QSettings::NoError) reopen();
     m_settings->sync();
+    // The file is rewritten whole on every write, so a value it already holds is not written
+    // again; after a failed write the cache may hold values the file lacks, so nothing is skipped
+    // until a write succeeds.
+    if (!m_unwritten && m_settings->status() == QSettings::NoError) {
+        const bool same = value.isValid() ? m_settings->value(flat(key)) == value : !m_settings->contains(flat(key));
+        if (same) return true;
+    }
     // QSettings replaces the file by a rename of its own; the one before stays as the backup.
     (void)DurableFile::keepBackup(m_settings->fileName());
     if (value.isValid())
@@ -114,7 +121,8 @@ bool Preferences::write(const QString &key, const QVariant &value) {
     else
         m_settings->remove(flat(key));
     m_settings->sync();
-    if (m_settings->status() == QSettings::NoError) return true;
+    m_unwritten = m_settings->status() != QSettings::NoError;
+    if (!m_unwritten) return true;
     reopen();
     return false;
 }

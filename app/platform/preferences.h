@@ -63,4 +63,5 @@ private:
     QMutex m_mutex;
     std::unique_ptr<QSettings> m_settings;
     std::function<void(const QString &, bool)> m_spy;
+    bool m_unwritten = false; // the last write failed
 };

@@ -66,6 +66,37 @@ TEST(Preferences, EveryWriteKeepsThePreviousFileAsBackup) {
     EXPECT_EQ(Preferences(file).getBool("theme_is_dark"), true);
 }
 
+// The file is rewritten whole on every write: a value it already holds is not written again,
+// but one another instance changed meanwhile is, and so is one whose last write failed.
+TEST(Preferences, AValueTheFileHoldsIsNotWrittenAgain) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prefs.ini");
+    Preferences p(file), other(file);
+    ASSERT_TRUE(p.setString("app_language", "id"));
+    ASSERT_TRUE(p.setStringList("menu_hidden_ids", {"git", "docker"}));
+    ASSERT_TRUE(QFile::remove(file + ".bak"));
+    EXPECT_TRUE(p.setString("app_language", "id"));
+    EXPECT_TRUE(p.setStringList("menu_hidden_ids", {"git", "docker"}));
+    p.remove("never_written");
+    EXPECT_FALSE(QFile::exists(file + ".bak")) << "an unchanged value rewrote the file";
+
+    // Another length: QSettings sees a change by size and time, and the time may not have moved.
+    ASSERT_TRUE(other.setString("app_language", "en_US"));
+    EXPECT_TRUE(p.setString("app_language", "id"));
+    EXPECT_EQ(Preferences(file).getString("app_language"), "id");
+
+    const QString folder = dir.filePath("config");
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Preferences blocked(folder + "/prefs.ini");
+    EXPECT_FALSE(blocked.setString("app_language", "id"));
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    EXPECT_TRUE(blocked.setString("app_language", "id"));
+    EXPECT_EQ(Preferences(folder + "/prefs.ini").getString("app_language"), "id");
+}
+
 TEST(Preferences, KeepsValueKindsAndTreatsMismatchesAsMissing) {
     QTemporaryDir dir;
     Preferences p(dir.filePath("prefs.ini"));
