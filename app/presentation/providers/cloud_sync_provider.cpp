@@ -214,8 +214,9 @@ QFuture<void> CloudSyncProvider::_load() {
         notifyListeners();
         p->finish();
     };
-    csAfter(this, SecureStore::reveal(storedToken), [this, p, finish, storedPassphrase](QFuture<QString> token) {
+    csAfter(this, SecureStore::reveal(storedToken), [this, p, finish, storedPassphrase, storedToken](QFuture<QString> token) {
         m_token = !csFailureOf(token) && token.resultCount() > 0 ? token.result() : QString();
+        if (!m_token.isEmpty() && SecureStore::isProtected(storedToken)) m_protectedToken = {m_token, storedToken};
         if (!storedPassphrase || m_kdfSalt.isEmpty()) return finish();
         const QString stored = *storedPassphrase;
         csAfter(this, SecureStore::reveal(stored), [this, finish, stored](QFuture<QString> revealed) {
@@ -256,8 +257,17 @@ QFuture<void> CloudSyncProvider::_persist() {
         writeAll(QString());
         return p->future();
     }
-    csAfter(this, SecureStore::protect(token), [this, writeAll](QFuture<QString> done) {
-        if (!csFailureOf(done) && done.resultCount() > 0 && SecureStore::isProtected(done.result())) return writeAll(done.result());
+    // Each protection of the same token is a new text, and a new text rewrites the preference
+    // file: the form written last serves while the token is the same.
+    if (m_protectedToken.first == token) {
+        writeAll(m_protectedToken.second);
+        return p->future();
+    }
+    csAfter(this, SecureStore::protect(token), [this, writeAll, token](QFuture<QString> done) {
+        if (!csFailureOf(done) && done.resultCount() > 0 && SecureStore::isProtected(done.result())) {
+            m_protectedToken = {token, done.result()};
+            return writeAll(done.result());
+        }
         noteUnprotected();
         writeAll(std::nullopt);
     });

@@ -127,6 +127,7 @@ private:
     QString m_serverUrl;
     QString m_username;
     QString m_token;
+    QPair<QString, QString> m_protectedToken; // a token and the protected form last written for it
     qint64 m_tokenExpiresAt = 0;
     QString m_kdfSalt;
     qint64 m_lastRev = 0;

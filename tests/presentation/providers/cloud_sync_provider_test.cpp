@@ -212,10 +212,16 @@ TEST_F(CloudSyncProviderTest, PersistWritesItsKeysInOrderAndTheTokenProtected) {
     EXPECT_EQ(await(SecureStore::reveal(stored), kWaitMs), p->token());
     EXPECT_TRUE(SecureStore::isProtected(prefs().getString("cs_passphrase_enc", "")));
     EXPECT_EQ(p->status(), "Login berhasil.");
+    // The same token keeps the text stored for it, here and after a restart: each protection
+    // is a new text, and a new text would rewrite the whole preference file.
+    await(p->_persist(), kWaitMs);
+    EXPECT_EQ(prefs().getString("cs_token", ""), stored);
     // A later start derives the same key from what was kept.
     auto again = fresh();
     EXPECT_TRUE(again->isLoggedIn());
     EXPECT_EQ(again->crypto()->key(), p->crypto()->key());
+    await(again->_persist(), kWaitMs);
+    EXPECT_EQ(prefs().getString("cs_token", ""), stored);
 }
 
 TEST_F(CloudSyncProviderTest, WithoutProtectionNoSecretIsKeptAndTheStatusSaysSo) {
