@@ -318,10 +318,11 @@ function readBody(req) {
     const parts = [];
     let size = 0;
     req.on('data', (chunk) => {
+      if (size > MAX_BODY) return; // refused already: the rest is read and dropped
       size += chunk.length;
       if (size > MAX_BODY) {
+        parts.length = 0;
         reject(new ApiError(413, 'payload_too_large', 'The body is larger than 16 MiB'));
-        req.pause();
         return;
       }
       parts.push(chunk);
@@ -362,12 +363,29 @@ const server = http.createServer((req, res) => {
     // Only the path is logged: never a body, a header or a query with secrets.
     if (status >= 500) console.error(new Date().toISOString(), req.method, req.url.split('?')[0], code, e.message);
     if (status === 413) {
-      // The rest of the body is not read: answer, then drop the connection.
+      // Closing with body bytes unread would reset the connection, and the client could lose
+      // the answer: the rest is read and dropped for a few seconds at most, then it closes.
       res.setHeader('Connection', 'close');
-      res.on('finish', () => req.destroy());
+      res.on('finish', () => {
+        const cut = setTimeout(() => req.destroy(), 5000);
+        req.on('end', () => {
+          clearTimeout(cut);
+          req.destroy();
+        });
+        req.resume();
+      });
     }
     send(res, status, { error: code, message: e.message });
   });
+});
+// A client that waits for "100 Continue" is refused before it sends a body over the limit.
+server.on('checkContinue', (req, res) => {
+  if (Number(req.headers['content-length'] || 0) > MAX_BODY) {
+    res.setHeader('Connection', 'close');
+    return send(res, 413, { error: 'payload_too_large', message: 'The body is larger than 16 MiB' });
+  }
+  res.writeContinue();
+  server.emit('request', req, res);
 });
 server.requestTimeout = 60000;
 server.headersTimeout = 20000;

@@ -219,7 +219,7 @@ TEST_P(ExampleSyncServer, BodyLimit) {
     const QString auth = QStringLiteral("Authorization: Bearer ") + QString::fromStdString(login["token"].get<std::string>());
 
     QTemporaryDir dir;
-    auto pushOf = [&](qsizetype dataBytes, const char *name) {
+    auto pushOf = [&](qsizetype dataBytes, const char *name, bool waitsForContinue = true) {
         const QString path = dir.filePath(QString::fromLatin1(name));
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -227,13 +227,18 @@ TEST_P(ExampleSyncServer, BodyLimit) {
         f.write(QByteArray(dataBytes, 'A'));
         f.write(R"("}]})");
         f.close();
-        return curlclient::curl({"-X", "POST", "-H", "Content-Type: application/json", "-H", auth, "--data-binary", "@" + path,
-                                 server->baseUrl() + "/sync/push"},
-                                60000);
+        QStringList args{"-X", "POST", "-H", "Content-Type: application/json", "-H", auth, "--data-binary", "@" + path};
+        if (!waitsForContinue) args << "-H" << "Expect:";
+        return curlclient::curl(args << server->baseUrl() + "/sync/push", 60000);
     };
-    const auto over = pushOf(16 * 1024 * 1024, "over.json");
-    EXPECT_EQ(over.status, 413) << over.errors.toStdString();
-    EXPECT_EQ(bodyOf(over).value("error", ""), "payload_too_large");
+    // A client waiting for "100 Continue" and one sending the body at once both get the answer,
+    // not a reset connection.
+    for (const bool waits : {true, false}) {
+        SCOPED_TRACE(waits ? "waits for 100 Continue" : "sends at once");
+        const auto over = pushOf(16 * 1024 * 1024, "over.json", waits);
+        EXPECT_EQ(over.status, 413) << over.errors.toStdString();
+        EXPECT_EQ(bodyOf(over).value("error", ""), "payload_too_large");
+    }
     const auto under = pushOf(9 * 1024 * 1024, "under.json");
     EXPECT_EQ(under.status, 200) << under.body.left(300).toStdString();
     EXPECT_EQ(bodyOf(under).value("server_rev", 0), 1);
