@@ -142,9 +142,13 @@ GitCommitRowLayout GitHistoryCanvas::layoutOf(int row) const {
         // date, then the avatar.
         const int hashW = QFontMetrics(historyHashFont()).horizontalAdvance(l.hashText);
         const int room = right - left - kHistorySubjectMin;
-        const bool withHash = room >= hashW + 10 + kHistoryDateWidth + 10 + kHistoryAvatar + 10;
-        const bool withDate = room >= kHistoryDateWidth + 10 + kHistoryAvatar + 10;
-        const bool withAvatar = room >= kHistoryAvatar + 10;
+        // What each part takes below, gaps included (a rect starts at right - width + 1): the
+        // hash and the date 9 more than their width, the avatar 14 more with the author's
+        // 6-pixel gap.
+        const int avatarTakes = kHistoryAvatar + 14;
+        const bool withHash = room >= hashW + 9 + kHistoryDateWidth + 9 + avatarTakes;
+        const bool withDate = room >= kHistoryDateWidth + 9 + avatarTakes;
+        const bool withAvatar = room >= avatarTakes;
         if (withHash) {
             l.hash = QRect(right - hashW + 1, top, hashW, kRowHeight);
             right = l.hash.left() - 10;

@@ -18,6 +18,7 @@
 #include "core/theme/app_theme.h"
 #include "domain/services/git/git_client_screen_state.h"
 #include "domain/services/git/git_history_actions.h"
+#include "domain/services/git/git_screen_rules.h"
 #include "presentation/screens/git_client/git_client_screen.h"
 #include "presentation/screens/git_client/git_commit_detail.h"
 #include "presentation/screens/git_client/git_history_dialogs.h"
@@ -196,6 +197,17 @@ TEST_F(HistoryScreen, RowsShowRefsSubjectAndDetails) {
     EXPECT_EQ(graph()->height(), 46 * 3);
     EXPECT_GE(tip.subject.left(), graph()->graphWidth() + 4);
     EXPECT_LT(tip.subject.right(), tip.avatar.left());
+    // From the narrowest canvas where the subject's minimum fits upwards, every width keeps it
+    // whole while the hash, the date, the avatar and the chips give way in turn.
+    const int kept = graph()->width();
+    for (int w = graph()->graphWidth() + 4 + GitRules::kSubjectMin + 38; w <= 1000; ++w) {
+        graph()->setFixedWidth(w);
+        for (int row = 0; row < 3; ++row)
+            ASSERT_GE(graph()->layoutOf(row).subject.width(), GitRules::kSubjectMin) << "width " << w << ", row " << row;
+    }
+    graph()->setMinimumWidth(0);
+    graph()->setMaximumWidth(QWIDGETSIZE_MAX);
+    graph()->resize(kept, graph()->height());
 
     // The uncommitted row has no menu; a real one opens it at the pointer.
     press(graph(), centreOf(0), Qt::RightButton);
