@@ -363,15 +363,13 @@ const server = http.createServer((req, res) => {
     // Only the path is logged: never a body, a header or a query with secrets.
     if (status >= 500) console.error(new Date().toISOString(), req.method, req.url.split('?')[0], code, e.message);
     if (status === 413) {
-      // Closing with body bytes unread would reset the connection, and the client could lose
-      // the answer: the rest is read and dropped for a few seconds at most, then it closes.
-      res.setHeader('Connection', 'close');
+      // Closing with body bytes unread would reset the connection before the client read the
+      // answer: the connection stays open while the rest is read and dropped, for a few seconds
+      // at most.
       res.on('finish', () => {
         const cut = setTimeout(() => req.destroy(), 5000);
-        req.on('end', () => {
-          clearTimeout(cut);
-          req.destroy();
-        });
+        req.on('end', () => clearTimeout(cut));
+        req.on('close', () => clearTimeout(cut));
         req.resume();
       });
     }
