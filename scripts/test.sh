@@ -31,7 +31,8 @@ phase build-bench-fuzz
 
 state=$(mktemp -d /tmp/wf-servers.XXXXXX)
 chmod 755 "$state"
-cleanup() { bash tests/servers/all.sh stop "$state"; }
+# The servers' data (about 300 MB) goes with them: every run starts its own.
+cleanup() { bash tests/servers/all.sh stop "$state"; rm -rf "$state"; }
 trap cleanup EXIT
 bash tests/servers/all.sh start "$state"
 # shellcheck disable=SC1091

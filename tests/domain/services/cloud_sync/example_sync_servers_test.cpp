@@ -78,6 +78,11 @@ public:
             env.insert(QStringLiteral("GOPROXY"), QStringLiteral("off"));
             env.insert(QStringLiteral("GOCACHE"), goHome().filePath(QStringLiteral("cache")));
             env.insert(QStringLiteral("GOPATH"), goHome().filePath(QStringLiteral("path")));
+            // `go run` builds in a folder it removes only when it ends by itself; this one goes
+            // with the server's folder after the kill.
+            const QString goTmp = s->m_folder.filePath(QStringLiteral("gotmp"));
+            QDir().mkpath(goTmp);
+            env.insert(QStringLiteral("GOTMPDIR"), goTmp);
             args = {QStringLiteral("run"), QStringLiteral(".")};
             s->m_process.setWorkingDirectory(exampleDir() + QStringLiteral("/go"));
         }
