@@ -3,6 +3,7 @@
 // network returns a QFuture; failures travel as exceptions inside it.
 #include <QCoreApplication>
 #include <QFuture>
+#include <QPointer>
 #include <QPromise>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -74,6 +75,23 @@ template <typename T> void settle(QPromise<T> &promise, QFuture<T> done) {
 // instead when every ending must be seen, and read the original future inside.
 template <typename T> QFuture<void> ended(const QFuture<T> &future) {
     return QFuture<T>(future).then([](QFuture<T>) {}).onCanceled([] {});
+}
+
+// Runs f(future) on the GUI thread once `future` ends in any way, always on a later turn of the
+// event loop, and nothing when `context` is gone by then. Qt 6.4's future.then(context, ...)
+// dereferences a context deleted before the future ends; put a continuation here when the
+// context may go first (a call cancelled by its owner's deletion still ends later).
+template <typename T, typename F> void onEnded(QObject *context, const QFuture<T> &future, F f) {
+    ended(future).then([guard = QPointer<QObject>(context), future, f = std::move(f)]() mutable {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app) return; // the process is ending
+        QMetaObject::invokeMethod(
+            app,
+            [guard, future, f = std::move(f)]() mutable {
+                if (guard) f(future);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 // The value of `handler(e)` in place of a failure of type E, like .onFailed(handler) for a

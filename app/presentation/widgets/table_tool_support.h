@@ -44,23 +44,7 @@ template <typename T, typename Ok, typename Failed> void onSettled(QObject *cont
             failed(QStringLiteral("unknown error"));
         }
     };
-    // Qt 6.4's then(context, ...) reads its guard of the context on the thread that ends the
-    // future, racing the context's deletion on its own thread. Here the hop goes through the
-    // application object and the guard is read on the GUI thread only.
-    auto attach = [guard = QPointer<QObject>(context), future, settle = std::move(settle)]() mutable {
-        async::ended(future).then([guard, future, settle = std::move(settle)]() mutable {
-            QMetaObject::invokeMethod(
-                qApp,
-                [guard, future, settle = std::move(settle)]() mutable {
-                    if (guard) settle(future);
-                },
-                Qt::QueuedConnection);
-        });
-    };
-    if (future.isFinished())
-        QMetaObject::invokeMethod(context, std::move(attach), Qt::QueuedConnection);
-    else
-        attach();
+    async::onEnded(context, future, std::move(settle));
 }
 
 // Runs step(i) for i = 0..count-1, each after the previous one has called its `next`, then

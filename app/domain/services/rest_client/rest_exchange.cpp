@@ -72,12 +72,21 @@ QFuture<RestOutcome> RestExchange::start() {
         }
         return future;
     }
-    ServiceThreads::run<WireRequest>([plan, boundary] {
+    // Deleting the exchange is how a send stops: its continuations must outlive it.
+    const QFuture<WireRequest> read = ServiceThreads::run<WireRequest>([plan, boundary] {
         return RestRequestBuilder::materialize(plan, &RestRequestBuilder::readWholeFile, boundary);
-    })
-        .then(this, [this](WireRequest wire) { sendHop(std::move(wire), 0, false); })
-        .onFailed(this, [this](const AppException &e) { fail(displayMessage(e)); })
-        .onFailed(this, [this] { fail(QStringLiteral("The request could not be prepared")); });
+    });
+    async::onEnded(this, read, [this](QFuture<WireRequest> done) {
+        try {
+            done.waitForFinished(); // rethrows a failure
+            if (done.resultCount() == 0) return fail(QStringLiteral("The request could not be prepared"));
+            sendHop(done.result(), 0, false);
+        } catch (const AppException &e) {
+            fail(displayMessage(e));
+        } catch (...) {
+            fail(QStringLiteral("The request could not be prepared"));
+        }
+    });
     return future;
 }
 
@@ -96,13 +105,19 @@ void RestExchange::sendHop(WireRequest wire, int redirects, bool digestAnswered)
         return fail(displayMessage(e));
     }
     m_call = started.call;
-    started.answer
-        .then(this, [this, wire, redirects, digestAnswered](const HttpResponse &answer) {
+    // The transport ends a cancelled call on its own thread, after this exchange may be gone.
+    async::onEnded(this, started.answer, [this, wire, redirects, digestAnswered](QFuture<HttpResponse> done) {
+        try {
+            done.waitForFinished(); // rethrows a failure
+            if (done.resultCount() == 0) return; // cancelled: its owner is going
             m_call.reset();
-            onAnswer(wire, answer, redirects, digestAnswered);
-        })
-        .onFailed(this, [this](const AppException &e) { fail(displayMessage(e)); })
-        .onFailed(this, [this] { fail(QStringLiteral("The request failed")); });
+            onAnswer(wire, done.result(), redirects, digestAnswered);
+        } catch (const AppException &e) {
+            fail(displayMessage(e));
+        } catch (...) {
+            fail(QStringLiteral("The request failed"));
+        }
+    });
 }
 
 void RestExchange::onAnswer(const WireRequest &wire, const HttpResponse &answer, int redirects, bool digestAnswered) {
