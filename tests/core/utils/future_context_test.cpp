@@ -173,6 +173,76 @@ TEST(FutureContext, EndedLetsTheContextContinuationSeeEveryEnding) {
     }
 }
 
+
+// async::onEnded() reads its guard on the GUI thread only: whatever the ending and wherever the
+// context goes, f runs there on a later turn or not at all, and a context deleted at the very
+// moment a worker ends the future (a destructor cancelling its call) cannot be touched.
+TEST(FutureContext, OnEndedRunsOnALaterTurnWithItsContextOrNotAtAll) {
+    enum class End { result, failure, cancel };
+    for (const Context where : {Context::alive, Context::goneBeforeFinish, Context::goneWhileQueued}) {
+        for (const End end : {End::result, End::failure, End::cancel}) {
+            SCOPED_TRACE(testing::Message() << int(where) << "/" << int(end));
+            auto promise = async::startedPromise<int>();
+            auto context = std::make_unique<QObject>();
+            QFuture<int> work = promise->future();
+            int ran = 0;
+            QThread *ranOn = nullptr;
+            bool sawFailure = false;
+            async::onEnded(context.get(), work, [&](QFuture<int> done) {
+                ++ran;
+                ranOn = QThread::currentThread();
+                try {
+                    done.waitForFinished();
+                } catch (const AppException &) {
+                    sawFailure = true;
+                }
+            });
+            if (where == Context::goneBeforeFinish) context.reset();
+            std::unique_ptr<QThread> worker(QThread::create([&] {
+                if (end == End::result) promise->addResult(1);
+                if (end == End::failure) promise->setException(AppException(QStringLiteral("boom")));
+                if (end == End::cancel) work.cancel();
+                promise->finish();
+            }));
+            worker->start();
+            worker->wait();
+            EXPECT_EQ(ran, 0) << "never inside the ending";
+            if (where == Context::goneWhileQueued) context.reset();
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(ran, where == Context::alive ? 1 : 0);
+            if (ran) {
+                EXPECT_EQ(ranOn, QThread::currentThread());
+                EXPECT_EQ(sawFailure, end == End::failure);
+            }
+        }
+    }
+    // An ended future still waits for a later turn.
+    QObject context;
+    bool ran = false;
+    async::onEnded(&context, async::ready(3), [&](QFuture<int>) { ran = true; });
+    EXPECT_FALSE(ran);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ran);
+
+    // The context deleted on this thread while a worker ends the future, many times over.
+    for (int i = 0; i < 300; ++i) {
+        auto promise = async::startedPromise<int>();
+        auto context = std::make_unique<QObject>();
+        bool ran = false;
+        async::onEnded(context.get(), promise->future(), [&](QFuture<int>) { ran = true; });
+        std::unique_ptr<QThread> worker(QThread::create([promise] {
+            promise->addResult(1);
+            promise->finish();
+        }));
+        worker->start();
+        context.reset();
+        worker->wait();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(ran) << "round " << i;
+    }
+}
+
 } // namespace
 
 } // namespace future_context_test
