@@ -3,9 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QPromise>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFullScreenRequest>
@@ -19,6 +17,7 @@
 
 #include "core/utils/log.h"
 #include "platform/app_paths.h"
+#include "web_engine_backend.h"
 
 namespace {
 
@@ -141,15 +140,9 @@ EngineBrowsingView::EngineBrowsingView(const BrowsingOptions &options, QWidget *
         m_page->scripts().insert(injected);
     }
 
-    connect(m_page, &QWebEnginePage::loadStarted, this, &WebView::loadStarted);
-    connect(m_page, &QWebEnginePage::loadFinished, this, &WebView::loadFinished);
     connect(m_page, &QWebEnginePage::loadProgress, this, &BrowsingView::loadProgress);
     connect(m_page, &QWebEnginePage::urlChanged, this, &BrowsingView::urlChanged);
-    m_view = new QWebEngineView(this);
-    m_view->setPage(m_page);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
+    m_view = hostPage(this, m_page);
 }
 
 EngineBrowsingView::~EngineBrowsingView() {
@@ -182,12 +175,4 @@ bool EngineBrowsingView::canGoBack() const { return m_page->history()->canGoBack
 bool EngineBrowsingView::canGoForward() const { return m_page->history()->canGoForward(); }
 QString EngineBrowsingView::title() const { return m_page->title(); }
 
-QFuture<QVariant> EngineBrowsingView::runJavaScript(const QString &script) {
-    auto promise = std::make_shared<QPromise<QVariant>>();
-    promise->start();
-    m_page->runJavaScript(script, QWebEngineScript::MainWorld, [promise](const QVariant &value) {
-        promise->addResult(value);
-        promise->finish();
-    });
-    return promise->future();
-}
+QFuture<QVariant> EngineBrowsingView::runJavaScript(const QString &script) { return runPageScript(m_page, script); }

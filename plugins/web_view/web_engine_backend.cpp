@@ -172,13 +172,7 @@ EngineWebView::EngineWebView(const WebViewOptions &options, QWidget *parent)
     m_profile->scripts()->insert(noRtc);
 
     m_page = new ConfinedPage(m_profile, m_localFiles, m_webAddresses, this);
-    connect(m_page, &QWebEnginePage::loadStarted, this, &WebView::loadStarted);
-    connect(m_page, &QWebEnginePage::loadFinished, this, &WebView::loadFinished);
-    m_view = new QWebEngineView(this);
-    m_view->setPage(m_page);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
+    m_view = hostPage(this, m_page);
 }
 
 EngineWebView::~EngineWebView() {
@@ -225,10 +219,23 @@ void EngineWebView::loadUrl(const QUrl &url) {
 
 QUrl EngineWebView::url() const { return m_page->url(); }
 
-QFuture<QVariant> EngineWebView::runJavaScript(const QString &script) {
+QFuture<QVariant> EngineWebView::runJavaScript(const QString &script) { return runPageScript(m_page, script); }
+
+QWebEngineView *hostPage(WebView *host, QWebEnginePage *page) {
+    QObject::connect(page, &QWebEnginePage::loadStarted, host, &WebView::loadStarted);
+    QObject::connect(page, &QWebEnginePage::loadFinished, host, &WebView::loadFinished);
+    auto *view = new QWebEngineView(host);
+    view->setPage(page);
+    auto *layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    return view;
+}
+
+QFuture<QVariant> runPageScript(QWebEnginePage *page, const QString &script) {
     auto promise = std::make_shared<QPromise<QVariant>>();
     promise->start();
-    m_page->runJavaScript(script, QWebEngineScript::MainWorld, [promise](const QVariant &value) {
+    page->runJavaScript(script, QWebEngineScript::MainWorld, [promise](const QVariant &value) {
         promise->addResult(value);
         promise->finish();
     });

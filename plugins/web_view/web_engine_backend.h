@@ -65,6 +65,11 @@ private:
     bool m_webAddresses;
 };
 
+// Shows the page in a view that fills the host, and passes the page's load signals on.
+QWebEngineView *hostPage(WebView *host, QWebEnginePage *page);
+// The script's value in the page's main world.
+QFuture<QVariant> runPageScript(QWebEnginePage *page, const QString &script);
+
 class EngineWebView : public WebView {
 public:
     EngineWebView(const WebViewOptions &options, QWidget *parent);

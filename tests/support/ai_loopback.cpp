@@ -49,6 +49,16 @@ LoopbackHttpServer::Handler replyingWith(const QString &text) {
     };
 }
 
+LoopbackHttpServer::Handler scripted(QList<Scripted> *script) {
+    return [script](const HttpExchange &request) {
+        const auto kind = kindOf(request).value_or(AiProviderType::groq);
+        const Scripted s = script->isEmpty() ? Scripted{QStringLiteral("ok")} : script->takeFirst();
+        HttpAnswer a = s.status == 200 ? answer(kind, s.text) : HttpAnswer{s.status, R"({"error":{"message":"boom"}})"};
+        a.delayMs = s.delayMs;
+        return a;
+    };
+}
+
 Json bodyOf(const HttpExchange &request) { return json::parse(QString::fromUtf8(request.body)).value_or(Json()); }
 
 AiRoute::AiRoute(const LoopbackHttpServer &server, int requestMs, int probeMs, const QList<QSslCertificate> &trusted) {

@@ -25,6 +25,16 @@ HttpAnswer answer(AiProviderType type, const QString &text, const QString &reaso
 std::optional<AiProviderType> kindOf(const HttpExchange &request);
 // Answers every request with `text` in the format of the kind it was sent for.
 LoopbackHttpServer::Handler replyingWith(const QString &text);
+// One answer of a script: `text` in the request's format when `status` is 200, otherwise that
+// status with the error message "boom"; sent after `delayMs`.
+struct Scripted {
+    QString text;
+    int status = 200;
+    int delayMs = 0;
+};
+// Answers each request with the next entry taken from the front of `*script` (which must
+// outlive the server), and "ok" once it is empty.
+LoopbackHttpServer::Handler scripted(QList<Scripted> *script);
 // The request's JSON body (null when it is not JSON).
 Json bodyOf(const HttpExchange &request);
 

@@ -20,11 +20,7 @@ namespace db_chat_pipeline_test {
 
 namespace {
 
-struct Scripted {
-    QString text;
-    int status = 200;
-    int delayMs = 0;
-};
+using aitest::Scripted;
 
 // The caller's session whose table listing fails.
 class DbChatUnlistedSession : public CountingSession {
@@ -68,13 +64,7 @@ protected:
     const DbChatTurn &last() const { return *pipeline->turns().last(); }
 
     QList<Scripted> script;
-    LoopbackHttpServer server{[this](const HttpExchange &r) {
-        const auto kind = aitest::kindOf(r).value_or(AiProviderType::groq);
-        const Scripted s = script.isEmpty() ? Scripted{QStringLiteral("ok")} : script.takeFirst();
-        HttpAnswer a = s.status == 200 ? aitest::answer(kind, s.text) : HttpAnswer{s.status, R"({"error":{"message":"boom"}})"};
-        a.delayMs = s.delayMs;
-        return a;
-    }};
+    LoopbackHttpServer server{aitest::scripted(&script)};
     aitest::AiRoute route{server, 5000, 2000};
     AiProviderConfig config = AiProviderConfig(AiProviderType::groq).copyWith(QStringLiteral("gsk-test"));
     std::shared_ptr<testenv::SqlEngine> engine;

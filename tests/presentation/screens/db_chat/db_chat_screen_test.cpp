@@ -29,11 +29,7 @@ namespace db_chat_screen_test {
 
 namespace {
 
-struct Scripted {
-    QString text;
-    int status = 200;
-    int delayMs = 0;
-};
+using aitest::Scripted;
 
 class DbChatScreenTest : public testenv::AppStoresTest {
 protected:
@@ -85,13 +81,7 @@ protected:
     }
 
     QList<Scripted> script;
-    LoopbackHttpServer server{[this](const HttpExchange &r) {
-        const auto kind = aitest::kindOf(r).value_or(AiProviderType::groq);
-        const Scripted s = script.isEmpty() ? Scripted{QStringLiteral("ok")} : script.takeFirst();
-        HttpAnswer a = s.status == 200 ? aitest::answer(kind, s.text) : HttpAnswer{s.status, R"({"error":{"message":"boom"}})"};
-        a.delayMs = s.delayMs;
-        return a;
-    }};
+    LoopbackHttpServer server{aitest::scripted(&script)};
     aitest::AiRoute route{server, 5000, 2000};
     AiAssistantProvider *ai = nullptr;
     std::shared_ptr<testenv::SqlEngine> engine;
