@@ -3,36 +3,40 @@
 // preference store: 1,000 connections and 5,000 notes, 400 of them with an image of 0.5 MB in
 // the notes image folder (200 MB). Exported, it is a file of about 300 MB.
 #include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include "bench_support.h"
-#include "presentation/providers/bookmark_provider.h"
-#include "presentation/providers/connection_provider.h"
-#include "presentation/providers/export_import_service.h"
-#include "presentation/providers/notes_provider.h"
-#include "presentation/providers/project_provider.h"
-#include "presentation/providers/query_history_provider.h"
-#include "presentation/providers/quick_command_provider.h"
-#include "presentation/providers/snippet_provider.h"
-#include "presentation/providers/ssh_profile_provider.h"
-#include "presentation/providers/tasks_provider.h"
-#include "presentation/providers/theme_provider.h"
+#include "platform/keychain.h"
+#include "platform/preferences.h"
+#include "platform/share_sheet.h"
+#include "support/backup_store_set.h"
 
 namespace backup_bench {
 
 constexpr int kImages = 400;
 constexpr qint64 kImageBytes = 500 * 1000; // 400 files of 0.5 MB: 200 MB
 
-struct BackupBenchData {
-    std::unique_ptr<ConnectionProvider> connections;
-    std::unique_ptr<SshProfileProvider> ssh;
-    std::unique_ptr<ProjectProvider> projects;
-    std::unique_ptr<TasksProvider> tasks;
-    std::unique_ptr<NotesProvider> notes;
-    std::unique_ptr<BookmarkProvider> bookmarks;
-    std::unique_ptr<SnippetProvider> snippets;
-    std::unique_ptr<QuickCommandProvider> quick;
-    std::unique_ptr<QueryHistoryProvider> history;
-    std::unique_ptr<ThemeProvider> theme;
+// Before the application object: the stores' folders in test mode, no screen, a fixed field key.
+inline void beforeApplication() {
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("WF_FIELD_KEY", "0123456789abcdef0123456789ABCDEF");
+}
+
+// The run's preference file and keychain in a folder of its own, and a share sheet that
+// answers at once.
+inline void useRunFolder(const QTemporaryDir &keys) {
+    Preferences::setInstanceFile(keys.filePath(QStringLiteral("prefs.ini")));
+    Keychain::setInstance(std::make_unique<FileKeychain>(keys.path()));
+    Keychain::setKeyFile(std::make_unique<FileKeychain>(keys.filePath(QStringLiteral("local"))));
+    ShareSheet::setBackendForTesting([](const ShareSheet::Request &) { return async::ready(); });
+}
+
+// A store's load, given a minute.
+inline void waitForLoad(QFuture<void> f) { bench_support::idleUntilFinished(f, 60000); }
+
+struct BackupBenchData : backupstores::BackupStoreSet {
     QStringList imagePaths;
     QString docs;
 };
@@ -40,25 +44,8 @@ struct BackupBenchData {
 inline BackupBenchData &backupBenchData() {
     static BackupBenchData d = [] {
         BackupBenchData b;
-        b.connections = std::make_unique<ConnectionProvider>();
-        b.ssh = std::make_unique<SshProfileProvider>();
-        b.projects = std::make_unique<ProjectProvider>();
-        b.tasks = std::make_unique<TasksProvider>();
-        b.notes = std::make_unique<NotesProvider>();
-        b.bookmarks = std::make_unique<BookmarkProvider>();
-        b.snippets = std::make_unique<SnippetProvider>();
-        b.quick = std::make_unique<QuickCommandProvider>();
-        b.history = std::make_unique<QueryHistoryProvider>();
-        b.theme = std::make_unique<ThemeProvider>();
-        bench_support::idleUntilFinished(b.connections->load(), 60000);
-        bench_support::idleUntilFinished(b.ssh->load(), 60000);
-        bench_support::idleUntilFinished(b.projects->load(), 60000);
-        bench_support::idleUntilFinished(b.tasks->load(), 60000);
-        bench_support::idleUntilFinished(b.notes->load(), 60000);
-        bench_support::idleUntilFinished(b.bookmarks->load(), 60000);
-        bench_support::idleUntilFinished(b.snippets->load(), 60000);
-        bench_support::idleUntilFinished(b.quick->init(), 60000);
-        bench_support::idleUntilFinished(b.history->load(), 60000);
+        b.make();
+        backupstores::loadAll(b.stores(), waitForLoad);
 
         QList<ConnectionProfile> profiles;
         for (int i = 0; i < 1000; ++i)
@@ -94,10 +81,6 @@ inline BackupBenchData &backupBenchData() {
         return b;
     }();
     return d;
-}
-
-inline BackupStores storesOf(BackupBenchData &d) {
-    return {*d.connections, *d.ssh, *d.projects, *d.tasks, *d.notes, *d.bookmarks, *d.snippets, *d.quick, *d.history, *d.theme};
 }
 
 } // namespace backup_bench

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "backup_bench_data.h"
@@ -14,9 +13,6 @@
 #include "domain/services/security/encryption_service.h"
 #include "domain/services/security/secure_store.h"
 #include "platform/app_paths.h"
-#include "platform/keychain.h"
-#include "platform/preferences.h"
-#include "platform/share_sheet.h"
 #include "presentation/providers/export_import_service.h"
 
 namespace {
@@ -29,7 +25,7 @@ qint64 g_backupPeak = 0;
 
 void BM_ExportVsBase64(benchmark::State &state) {
     BackupBenchData &d = backupBenchData();
-    const BackupStores stores = backup_bench::storesOf(d);
+    const BackupStores stores = d.stores();
     const QString concatenated = bench_support::scratchDir().filePath(QStringLiteral("images.cat"));
     {
         QFile all(concatenated);
@@ -66,15 +62,10 @@ BENCHMARK(BM_ExportVsBase64)->Unit(benchmark::kMillisecond)->Iterations(6);
 } // namespace
 
 int main(int argc, char **argv) {
-    QStandardPaths::setTestModeEnabled(true);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("WF_FIELD_KEY", "0123456789abcdef0123456789ABCDEF");
+    backup_bench::beforeApplication();
     QApplication app(argc, argv);
     QTemporaryDir keys;
-    Preferences::setInstanceFile(keys.filePath(QStringLiteral("prefs.ini")));
-    Keychain::setInstance(std::make_unique<FileKeychain>(keys.path()));
-    Keychain::setKeyFile(std::make_unique<FileKeychain>(keys.filePath(QStringLiteral("local"))));
-    ShareSheet::setBackendForTesting([](const ShareSheet::Request &) { return async::ready(); });
+    backup_bench::useRunFolder(keys);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nBackup export, load average %.1f:\n", bench_support::loadAverage());

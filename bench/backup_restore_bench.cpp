@@ -14,9 +14,7 @@
 #include "backup_bench_data.h"
 #include "bench_support.h"
 #include "core/utils/app_exception.h"
-#include "platform/keychain.h"
 #include "platform/preferences.h"
-#include "platform/share_sheet.h"
 
 namespace {
 
@@ -29,7 +27,7 @@ const QString &backupBenchFile() {
     backup_bench::BackupBenchData &d = backup_bench::backupBenchData();
     BackupExportOptions o;
     o.documentsFolder = d.docs;
-    const QFuture<void> done = ExportImportService::exportAll(backup_bench::storesOf(d), {}, o);
+    const QFuture<void> done = ExportImportService::exportAll(d.stores(), {}, o);
     if (!bench_support::idleUntilFinished(done, 600000) || async::errorOf(done)) return g_backupFile;
     const QStringList files = QDir(d.docs).entryList({QStringLiteral("wrenfold_backup_*.json")}, QDir::Files);
     if (!files.isEmpty()) g_backupFile = QDir(d.docs).filePath(files.first());
@@ -86,26 +84,10 @@ void BM_MergeRestoreIntoEmptyStores(benchmark::State &state) {
         QCoreApplication::setApplicationName(QStringLiteral("wrenfold-restore-bench"));
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
         Preferences::setInstanceFile(bench_support::scratchDir().filePath(QStringLiteral("restore-prefs.ini")));
-        ConnectionProvider connections;
-        SshProfileProvider ssh;
-        ProjectProvider projects;
-        TasksProvider tasks;
-        NotesProvider notes;
-        BookmarkProvider bookmarks;
-        SnippetProvider snippets;
-        QuickCommandProvider quick;
-        QueryHistoryProvider history;
-        ThemeProvider theme;
-        bench_support::idleUntilFinished(connections.load(), 60000);
-        bench_support::idleUntilFinished(ssh.load(), 60000);
-        bench_support::idleUntilFinished(projects.load(), 60000);
-        bench_support::idleUntilFinished(tasks.load(), 60000);
-        bench_support::idleUntilFinished(notes.load(), 60000);
-        bench_support::idleUntilFinished(bookmarks.load(), 60000);
-        bench_support::idleUntilFinished(snippets.load(), 60000);
-        bench_support::idleUntilFinished(quick.init(), 60000);
-        bench_support::idleUntilFinished(history.load(), 60000);
-        const BackupStores stores{connections, ssh, projects, tasks, notes, bookmarks, snippets, quick, history, theme};
+        backupstores::BackupStoreSet empty;
+        empty.make();
+        const BackupStores stores = empty.stores();
+        backupstores::loadAll(stores, backup_bench::waitForLoad);
 
         const qint64 before = bench_support::residentBytes();
         bench_support::resetPeakResident();
@@ -128,16 +110,11 @@ BENCHMARK(BM_MergeRestoreIntoEmptyStores)->Unit(benchmark::kMillisecond)->Iterat
 } // namespace
 
 int main(int argc, char **argv) {
-    QStandardPaths::setTestModeEnabled(true);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("WF_FIELD_KEY", "0123456789abcdef0123456789ABCDEF");
+    backup_bench::beforeApplication();
     QApplication app(argc, argv);
     const QString dataSetName = QCoreApplication::applicationName();
     QTemporaryDir keys;
-    Preferences::setInstanceFile(keys.filePath(QStringLiteral("prefs.ini")));
-    Keychain::setInstance(std::make_unique<FileKeychain>(keys.path()));
-    Keychain::setKeyFile(std::make_unique<FileKeychain>(keys.filePath(QStringLiteral("local"))));
-    ShareSheet::setBackendForTesting([](const ShareSheet::Request &) { return async::ready(); });
+    backup_bench::useRunFolder(keys);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nBackup read and restore, load average %.1f:\n", bench_support::loadAverage());

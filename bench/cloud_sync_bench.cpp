@@ -13,14 +13,13 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
+#include "sync_server_thread.h"
 
 #include "domain/services/cloud_sync/cloud_sync_service.h"
 #include "domain/services/cloud_sync/sync_crypto.h"
-#include "support/sync_server.h"
 
 namespace {
 
@@ -89,28 +88,6 @@ void BM_Records(benchmark::State &state) {
                                }}});
 }
 BENCHMARK(BM_Records)->Iterations(6)->Unit(benchmark::kMillisecond);
-
-// The loopback sync server on a thread of its own, so curl's requests are answered while this
-// thread waits for the child.
-class SyncServerThread {
-public:
-    SyncServerThread() {
-        m_thread.start();
-        m_context.moveToThread(&m_thread);
-        QMetaObject::invokeMethod(&m_context, [this] { m_server = new SyncServer; }, Qt::BlockingQueuedConnection);
-    }
-    ~SyncServerThread() {
-        QMetaObject::invokeMethod(&m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    QString baseUrl() const { return m_server->baseUrl(); }
-
-private:
-    QThread m_thread;
-    QObject m_context;
-    SyncServer *m_server = nullptr;
-};
 
 void BM_PushPull(benchmark::State &state) {
     SyncServerThread server;

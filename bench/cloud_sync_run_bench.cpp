@@ -10,10 +10,10 @@
 #include <QApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
+#include "sync_server_thread.h"
 
 #include "core/utils/store_registry.h"
 #include "presentation/providers/app_stores.h"
@@ -21,7 +21,6 @@
 #include "presentation/providers/notes_provider.h"
 #include "presentation/providers/snippet_provider.h"
 #include "presentation/providers/sync_sources.h"
-#include "support/sync_server.h"
 
 namespace {
 
@@ -34,26 +33,6 @@ bench_support::Alternation g_first, g_noChange;
 double g_stallFirst = 0, g_stallNoChange = 0;
 
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-
-class SyncServerThread {
-public:
-    SyncServerThread() {
-        m_thread.start();
-        m_context.moveToThread(&m_thread);
-        QMetaObject::invokeMethod(&m_context, [this] { m_server = new SyncServer; }, Qt::BlockingQueuedConnection);
-    }
-    ~SyncServerThread() {
-        QMetaObject::invokeMethod(&m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    QString baseUrl() const { return m_server->baseUrl(); }
-
-private:
-    QThread m_thread;
-    QObject m_context;
-    SyncServer *m_server = nullptr;
-};
 
 // The longest gap between ticks of a 10 ms timer while `f` runs the event loop.
 template <typename F> double withStallProbe(double &longest, F f) {

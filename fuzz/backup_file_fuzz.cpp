@@ -11,13 +11,13 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include "backup_fuzz_support.h"
 #include "core/utils/app_exception.h"
 #include "domain/services/backup/backup_reader.h"
 #include "domain/services/backup/backup_restore_prefs.h"
 #include "domain/services/backup/backup_restore_records.h"
 #include "domain/services/security/encryption_service.h"
 #include "fuzz_input.h"
-#include "platform/keychain.h"
 #include "platform/preferences.h"
 
 namespace {
@@ -43,10 +43,7 @@ void backupFuzzSetUp() {
         Preferences::setInstanceFile(fuzz::scratchFile("home/preferences.ini"));
         Preferences::instance().setString(QStringLiteral("db_sort_mode"), QStringLiteral("byName"));
         Preferences::instance().setBool(QStringLiteral("theme_is_dark"), true);
-        const QString keys = fuzz::scratchFile("keys");
-        QDir().mkpath(keys);
-        Keychain::setInstance(std::make_unique<FileKeychain>(keys));
-        Keychain::setKeyFile(std::make_unique<FileKeychain>(keys + QStringLiteral("/local")));
+        backup_fuzz::useScratchKeychain();
         return true;
     }();
     (void)ready;

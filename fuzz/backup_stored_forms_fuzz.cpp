@@ -4,15 +4,14 @@
 // keeps its length; whatever the value of a text section is, the strict decoder either gives
 // JSON or fails with AppException.
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFuture>
 
+#include "backup_fuzz_support.h"
 #include "core/utils/app_exception.h"
 #include "domain/services/backup/backup_file.h"
 #include "domain/services/backup/backup_stored_forms.h"
 #include "fuzz_input.h"
-#include "platform/keychain.h"
 #include "platform/preferences.h"
 
 namespace {
@@ -24,10 +23,7 @@ QCoreApplication &app() {
     static QCoreApplication instance(argc, argv);
     static const bool ready = [] {
         Preferences::setInstanceFile(fuzz::scratchFile("preferences.ini"));
-        const QString keys = fuzz::scratchFile("keys");
-        QDir().mkpath(keys);
-        Keychain::setInstance(std::make_unique<FileKeychain>(keys));
-        Keychain::setKeyFile(std::make_unique<FileKeychain>(keys + QStringLiteral("/local")));
+        backup_fuzz::useScratchKeychain();
         return true;
     }();
     (void)ready;

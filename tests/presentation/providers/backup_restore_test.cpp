@@ -16,6 +16,7 @@
 #include "platform/keychain.h"
 #include "platform/preferences.h"
 #include "platform/share_sheet.h"
+#include "presentation/providers/backup_stores_fixture.h"
 #include "presentation/providers/bookmark_provider.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/export_import_service.h"
@@ -38,51 +39,17 @@ namespace backup_restore_test {
 using testawait::await;
 using testawait::failureOf;
 
-const QByteArray kRestoreFieldKey = "0123456789abcdef0123456789ABCDEF";
 const QByteArray kPng = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452");
 
-class BackupRestoreTest : public testenv::KeyFilesTest {
+class BackupRestoreTest : public backupfixture::BackupStoresTest {
 public: // the cases' lambdas reach the stores
     void SetUp() override {
-        KeyFilesTest::SetUp();
-        qputenv("WF_FIELD_KEY", kRestoreFieldKey);
-        EncryptionService::resetKeyForTesting();
-        testnotes::clearNotesFiles();
+        BackupStoresTest::SetUp();
         docs = home.path() + "/Documents";
-        ShareSheet::setBackendForTesting(share.backend());
-        connections = std::make_unique<ConnectionProvider>();
-        ssh = std::make_unique<SshProfileProvider>();
-        projects = std::make_unique<ProjectProvider>();
-        tasks = std::make_unique<TasksProvider>();
-        notes = std::make_unique<NotesProvider>();
-        bookmarks = std::make_unique<BookmarkProvider>();
-        snippets = std::make_unique<SnippetProvider>();
-        quick = std::make_unique<QuickCommandProvider>();
-        history = std::make_unique<QueryHistoryProvider>();
-        theme = std::make_unique<ThemeProvider>();
-        await(connections->load());
-        await(ssh->load());
-        await(projects->load());
-        await(tasks->load());
-        await(notes->load());
-        await(bookmarks->load());
-        await(snippets->load());
-        await(quick->init());
-        await(history->load());
-        // The library and the quick commands start with examples: empty means without them.
-        for (const Snippet &sn : snippets->snippets()) await(snippets->remove(sn.id));
-        await(quick->replaceAll({}));
     }
     void TearDown() override {
         await(connections->whenSaved());
-        await(notes->flush());
-        ShareSheet::setBackendForTesting({});
-        qunsetenv("WF_FIELD_KEY");
-        EncryptionService::resetKeyForTesting();
-        KeyFilesTest::TearDown();
-    }
-    BackupStores stores() {
-        return BackupStores{*connections, *ssh, *projects, *tasks, *notes, *bookmarks, *snippets, *quick, *history, *theme};
+        BackupStoresTest::TearDown();
     }
     QFuture<void> restore(const Json &backup, bool replace) {
         return ExportImportService::restoreAll(backup, replace, Preferences::instance(), stores());
@@ -191,20 +158,6 @@ public: // the cases' lambdas reach the stores
         for (const auto &i : items) out << i.id;
         return out;
     }
-
-    QTemporaryDir home;
-    QString docs;
-    ShareSheet::Recorder share;
-    std::unique_ptr<ConnectionProvider> connections;
-    std::unique_ptr<SshProfileProvider> ssh;
-    std::unique_ptr<ProjectProvider> projects;
-    std::unique_ptr<TasksProvider> tasks;
-    std::unique_ptr<NotesProvider> notes;
-    std::unique_ptr<BookmarkProvider> bookmarks;
-    std::unique_ptr<SnippetProvider> snippets;
-    std::unique_ptr<QuickCommandProvider> quick;
-    std::unique_ptr<QueryHistoryProvider> history;
-    std::unique_ptr<ThemeProvider> theme;
 };
 
 // What two exports may differ in: the time, the enc texts' random vectors, the image files'
@@ -522,7 +475,7 @@ TEST_F(BackupRestoreTest, ImagesGetFreshNamesOrAreSkippedWhenTheyCannotBeWritten
 // ---- the first phase alone ----
 
 TEST(BackupRestoreRecords, ReadsSecretsBackAndLeavesAbsentSectionsNone) {
-    qputenv("WF_FIELD_KEY", kRestoreFieldKey);
+    qputenv("WF_FIELD_KEY", backupfixture::kFieldKey);
     EncryptionService::resetKeyForTesting();
     Json conn = ConnectionProfile("c1", "A", "MySQL", "h", 3306, "u", "pw").toJson();
     conn = EncryptionService::encryptProfile(conn);

@@ -1,5 +1,4 @@
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <gtest/gtest.h>
 
 #include "core/l10n/app_strings.h"
@@ -10,6 +9,8 @@
 #include "platform/preferences.h"
 #include "presentation/providers/cloud_sync_provider.h"
 #include "support/await.h"
+#include "support/closed_port.h"
+#include "support/empty_keychain.h"
 #include "support/sync_server.h"
 #include "support/test_env.h"
 
@@ -60,22 +61,6 @@ struct MemoryStore {
 Json rec(const QString &id, qint64 at, const QString &text = QStringLiteral("x")) {
     return {{"id", id.toStdString()}, {"updatedAt", at}, {"text", text.toStdString()}};
 }
-
-QString closedPortUrl() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1").arg(port);
-}
-
-class NoKeys : public KeychainBackend {
-public:
-    QString name() const override { return QStringLiteral("none"); }
-    QFuture<std::optional<QByteArray>> read(const QString &) override { return async::ready(std::optional<QByteArray>()); }
-    QFuture<void> write(const QString &, const QByteArray &) override { return async::failed(KeychainUnavailable("read-only")); }
-    QFuture<void> remove(const QString &) override { return async::ready(); }
-};
 
 class CloudSyncProviderTest : public testenv::KeyFilesTest {
 protected:
@@ -225,8 +210,8 @@ TEST_F(CloudSyncProviderTest, PersistWritesItsKeysInOrderAndTheTokenProtected) {
 }
 
 TEST_F(CloudSyncProviderTest, WithoutProtectionNoSecretIsKeptAndTheStatusSaysSo) {
-    Keychain::setInstance(std::make_unique<NoKeys>());
-    Keychain::setKeyFile(std::make_unique<NoKeys>());
+    Keychain::setInstance(std::make_unique<EmptyKeychain>());
+    Keychain::setKeyFile(std::make_unique<EmptyKeychain>());
     SecureStore::resetForTesting();
     auto p = loggedIn();
     EXPECT_TRUE(p->isLoggedIn()); // this session goes on
@@ -372,7 +357,7 @@ TEST_F(CloudSyncProviderTest, ConnectionTestTable) {
         c.set(server->switches());
         auto p = fresh();
         EXPECT_FALSE(await(p->testConnection(), kWaitMs)); // not configured
-        await(p->setServerUrl(c.closedPort ? closedPortUrl() : server->baseUrl()), kWaitMs);
+        await(p->setServerUrl(c.closedPort ? testenv::closedPortUrl() : server->baseUrl()), kWaitMs);
         EXPECT_EQ(await(p->testConnection(), kWaitMs), c.reachable);
         EXPECT_FALSE(p->busy());
         if (c.error) {

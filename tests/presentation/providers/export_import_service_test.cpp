@@ -16,6 +16,7 @@
 #include "platform/app_paths.h"
 #include "platform/preferences.h"
 #include "platform/share_sheet.h"
+#include "presentation/providers/backup_stores_fixture.h"
 #include "presentation/providers/bookmark_provider.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/email_account_provider.h"
@@ -38,8 +39,7 @@ namespace export_import_service_test {
 using testawait::await;
 using testawait::failureOf;
 
-// 32 bytes: the installation's field key for the run.
-const QByteArray kFieldKey = "0123456789abcdef0123456789ABCDEF";
+using backupfixture::kFieldKey;
 
 // A fixed instant: 2025-03-07 09:15:42.123456 local time (the stamp is local).
 std::chrono::system_clock::time_point fixedInstant(int micros = 123456) {
@@ -89,48 +89,11 @@ QByteArray opensslDecrypt(const QString &enc) {
                    QByteArray::fromBase64(parts[2].toLatin1()));
 }
 
-class ExportImportServiceTest : public testenv::KeyFilesTest {
+class ExportImportServiceTest : public backupfixture::BackupStoresTest {
 protected:
     void SetUp() override {
-        KeyFilesTest::SetUp();
-        qputenv("WF_FIELD_KEY", kFieldKey);
-        EncryptionService::resetKeyForTesting();
-        testnotes::clearNotesFiles();
+        BackupStoresTest::SetUp();
         docs = home.path() + "/Documents/deep/inside";
-        ShareSheet::setBackendForTesting(share.backend());
-        connections = std::make_unique<ConnectionProvider>();
-        ssh = std::make_unique<SshProfileProvider>();
-        projects = std::make_unique<ProjectProvider>();
-        tasks = std::make_unique<TasksProvider>();
-        notes = std::make_unique<NotesProvider>();
-        bookmarks = std::make_unique<BookmarkProvider>();
-        snippets = std::make_unique<SnippetProvider>();
-        quick = std::make_unique<QuickCommandProvider>();
-        history = std::make_unique<QueryHistoryProvider>();
-        theme = std::make_unique<ThemeProvider>();
-        await(connections->load());
-        await(ssh->load());
-        await(projects->load());
-        await(tasks->load());
-        await(notes->load());
-        await(bookmarks->load());
-        await(snippets->load());
-        await(quick->init());
-        await(history->load());
-        // The snippet library and the quick commands start with examples: an empty store is
-        // one without them.
-        for (const Snippet &sn : snippets->snippets()) await(snippets->remove(sn.id));
-        await(quick->replaceAll({}));
-    }
-    void TearDown() override {
-        await(notes->flush());
-        ShareSheet::setBackendForTesting({});
-        qunsetenv("WF_FIELD_KEY");
-        EncryptionService::resetKeyForTesting();
-        KeyFilesTest::TearDown();
-    }
-    BackupStores stores() {
-        return BackupStores{*connections, *ssh, *projects, *tasks, *notes, *bookmarks, *snippets, *quick, *history, *theme};
     }
     QFuture<void> startExport(std::chrono::system_clock::time_point at = fixedInstant()) {
         BackupExportOptions o;
@@ -148,20 +111,6 @@ protected:
     }
     QStringList filesInDocs() const { return QDir(docs).entryList(QDir::Files | QDir::Hidden); }
     static QString decrypted(const Json &enc) { return EncryptionService::decrypt(QString::fromStdString(enc.get<std::string>())); }
-
-    QTemporaryDir home;
-    QString docs;
-    ShareSheet::Recorder share;
-    std::unique_ptr<ConnectionProvider> connections;
-    std::unique_ptr<SshProfileProvider> ssh;
-    std::unique_ptr<ProjectProvider> projects;
-    std::unique_ptr<TasksProvider> tasks;
-    std::unique_ptr<NotesProvider> notes;
-    std::unique_ptr<BookmarkProvider> bookmarks;
-    std::unique_ptr<SnippetProvider> snippets;
-    std::unique_ptr<QuickCommandProvider> quick;
-    std::unique_ptr<QueryHistoryProvider> history;
-    std::unique_ptr<ThemeProvider> theme;
 };
 
 // ---- the format ----

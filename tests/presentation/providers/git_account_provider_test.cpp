@@ -12,6 +12,7 @@
 #include "platform/preferences.h"
 #include "presentation/providers/git_account_provider.h"
 #include "support/await.h"
+#include "support/empty_keychain.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
@@ -23,15 +24,6 @@ using testawait::failureOf;
 
 const QString kKey = "git_accounts_v1";
 const QString kBackup = "git_accounts_v1_unreadable_backup";
-
-// A keychain and key file that hold nothing and accept nothing: no key can be made.
-class NoKeys : public KeychainBackend {
-public:
-    QString name() const override { return QStringLiteral("none"); }
-    QFuture<std::optional<QByteArray>> read(const QString &) override { return async::ready(std::optional<QByteArray>()); }
-    QFuture<void> write(const QString &, const QByteArray &) override { return async::failed(KeychainUnavailable("read-only")); }
-    QFuture<void> remove(const QString &) override { return async::ready(); }
-};
 
 QString summary(const GitAccount &a) {
     return QStringList{a.id(), a.label(), GitProviders::name(a.provider()), a.token(), a.baseUrl()}.join('|');
@@ -169,8 +161,8 @@ TEST_F(GitAccountProviderTest, WithoutAKeyNothingIsWrittenAndTheChangeReportsWhy
     const QStringList before{R"({"id":"a","token":"ghp_plain"})"};
     prefs().setStringList(kKey, before);
     SecureStore::resetForTesting();
-    Keychain::setInstance(std::make_unique<NoKeys>());
-    Keychain::setKeyFile(std::make_unique<NoKeys>());
+    Keychain::setInstance(std::make_unique<EmptyKeychain>());
+    Keychain::setKeyFile(std::make_unique<EmptyKeychain>());
 
     auto store = loaded();
     EXPECT_EQ(stored(), before) << "the re-save is refused, the list stays as it was";

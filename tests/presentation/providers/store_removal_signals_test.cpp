@@ -5,6 +5,7 @@
 
 #include "core/utils/restore_scope.h"
 #include "presentation/providers/sync_sources.h"
+#include "presentation/providers/sync_sources_fixture.h"
 #include "support/qt_printers.h"
 #include "support/sync_stores.h"
 
@@ -50,23 +51,13 @@ QStringList reported(const QSignalSpy &spy) {
     return out;
 }
 
-class StoreRemovalSignalsTest : public testsync::SyncStoresTest {
+class StoreRemovalSignalsTest : public testsync::SyncSourcesFixture {
 protected:
-    void SetUp() override {
-        SyncStoresTest::SetUp();
-        sources = buildSyncSources(*registry);
-    }
-    SyncSource &source(const QString &type) {
-        for (SyncSource &s : sources)
-            if (s.type == type) return s;
-        throw std::runtime_error("no source " + type.toStdString());
-    }
     QStringList listed(const QString &type) {
         QStringList out;
         for (const SyncLocalRecord &r : source(type).readLocal()) out << r.id;
         return out;
     }
-    QList<SyncSource> sources;
 };
 
 TEST_F(StoreRemovalSignalsTest, UserRemovalsReportTheirIdsAndNothingElseDoes) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/utils/restore_scope.h"
+#include "presentation/providers/sync_sources_fixture.h"
 #include "support/qt_printers.h"
 #include "support/sync_stores.h"
 
@@ -20,19 +21,7 @@ QStringList idsOf(const QList<SyncLocalRecord> &records) {
 
 qint64 localMs(const char *iso) { return isoTime::parse(QString::fromLatin1(iso))->time.toMSecsSinceEpoch(); }
 
-class SyncSourcesTest : public testsync::SyncStoresTest {
-protected:
-    void SetUp() override {
-        SyncStoresTest::SetUp();
-        sources = buildSyncSources(*registry);
-    }
-    SyncSource &source(const QString &type) {
-        for (SyncSource &s : sources)
-            if (s.type == type) return s;
-        throw std::runtime_error("no source " + type.toStdString());
-    }
-    QList<SyncSource> sources;
-};
+class SyncSourcesTest : public testsync::SyncSourcesFixture {};
 
 TEST_F(SyncSourcesTest, SevenTypesInOrderEachListingAndReplacingItsStoreWhole) {
     QStringList types;

@@ -1,10 +1,10 @@
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "domain/services/cloud_sync/cloud_sync_service.h"
 #include "domain/services/db/http_call.h"
 #include "support/await.h"
+#include "support/closed_port.h"
 #include "support/loopback_http_server.h"
 #include "support/sync_server.h"
 
@@ -34,14 +34,6 @@ template <typename T> Outcome outcomeOf(QFuture<T> f, T *result = nullptr) {
         return {{}, {}, e.what()};
     }
     return {};
-}
-
-QString closedPortUrl() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1").arg(port);
 }
 
 SyncRecord sampleRecord(const QString &id, qint64 updatedAt) {
@@ -134,7 +126,7 @@ TEST(CloudSyncServiceTest, AnswersAndFailuresBecomeSyncResults) {
         {"server's message passed on", {}, Op::pull, "invalid_token", "The token is invalid or has expired", {}, {}, {}, "not-a-token"},
         {"https required", [](auto &s) { s.httpsRequired = true; }, Op::registration, "https_required", "This server accepts HTTPS only"},
         {"taken name", {}, Op::registration, "username_taken", "That username is taken"},
-        {"closed port", {}, Op::health, "network_error", {}, {}, {}, closedPortUrl()},
+        {"closed port", {}, Op::health, "network_error", {}, {}, {}, testenv::closedPortUrl()},
         {"address that does not parse", {}, Op::login, "network_error", {}, {}, {}, "http://["},
         {"no password in the failure text", {}, Op::login, "network_error", {}, {}, {}, "http://ana:rahasia@[::1"},
         {"not http", {}, Op::login, "network_error", {}, {}, {}, "ftp://127.0.0.1"},

@@ -21,6 +21,7 @@
 #include "platform/share_sheet.h"
 #include "presentation/providers/api_workspace_provider.h"
 #include "presentation/providers/app_stores.h"
+#include "presentation/providers/backup_stores_fixture.h"
 #include "presentation/providers/bookmark_provider.h"
 #include "presentation/providers/connection_provider.h"
 #include "presentation/providers/export_import_service.h"
@@ -51,8 +52,6 @@ namespace export_import_screen_test {
 using testawait::await;
 using testawait::spinUntil;
 
-const QByteArray kFieldKey = "0123456789abcdef0123456789ABCDEF";
-
 QStringList pillTexts(const ExportImportModel::Pills &pills) {
     QStringList out;
     for (const auto &p : pills) out << QStringLiteral("%1 %2").arg(p.count).arg(p.label);
@@ -63,14 +62,10 @@ ConnectionProfile profile(const QString &id, const QString &engine) {
     return ConnectionProfile(id, id, engine, QStringLiteral("127.0.0.1"), 1, QStringLiteral("u"), QString());
 }
 
-class ExportImportScreenTest : public testenv::KeyFilesTest {
+class ExportImportScreenTest : public backupfixture::BackupEnvTest {
 protected:
     void SetUp() override {
-        KeyFilesTest::SetUp();
-        qputenv("WF_FIELD_KEY", kFieldKey);
-        EncryptionService::resetKeyForTesting();
-        testnotes::clearNotesFiles();
-        ShareSheet::setBackendForTesting(share.backend());
+        BackupEnvTest::SetUp();
         FilePicker::setRequestAnswerForTesting([this](const FilePicker::Request &r) -> std::optional<QStringList> {
             dialogTitles << r.title;
             if (!nextPick) return std::nullopt;
@@ -81,20 +76,7 @@ protected:
     // The stores over the current preference file, emptied of their examples.
     void buildStores() {
         registry = buildStoreRegistry();
-        await(registry->get<ConnectionProvider>().load());
-        await(registry->get<SshProfileProvider>().load());
-        await(registry->get<ProjectProvider>().load());
-        await(registry->get<TasksProvider>().load());
-        await(registry->get<NotesProvider>().load());
-        await(registry->get<BookmarkProvider>().load());
-        await(registry->get<SnippetProvider>().load());
-        await(registry->get<QuickCommandProvider>().init());
-        await(registry->get<QueryHistoryProvider>().load());
-        // The snippet library and the quick commands start with examples: an empty store is
-        // one without them.
-        auto &snippets = registry->get<SnippetProvider>();
-        for (const Snippet &sn : snippets.snippets()) await(snippets.remove(sn.id));
-        await(registry->get<QuickCommandProvider>().replaceAll({}));
+        backupfixture::loadEmpty(backupStores());
         // The texts the tests read are the Indonesian ones.
         await(registry->get<LocaleProvider>().setLanguage("id"), 5000);
     }
@@ -114,10 +96,7 @@ protected:
         registry.reset();
         AppStrings::setLanguage(QStringLiteral("en"));
         FilePicker::setRequestAnswerForTesting({});
-        ShareSheet::setBackendForTesting({});
-        qunsetenv("WF_FIELD_KEY");
-        EncryptionService::resetKeyForTesting();
-        KeyFilesTest::TearDown();
+        BackupEnvTest::TearDown();
     }
 
     ExportImportScreen *open(int width = 1280) {
@@ -169,7 +148,6 @@ protected:
 
     QTemporaryDir files;
     std::unique_ptr<QTemporaryDir> freshPrefs;
-    ShareSheet::Recorder share;
     std::optional<QString> nextPick;
     QStringList dialogTitles;
     std::unique_ptr<StoreRegistry> registry;
