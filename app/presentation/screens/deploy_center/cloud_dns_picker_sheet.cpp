@@ -2,8 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/l10n/app_strings.h"
@@ -12,12 +10,8 @@
 #include "domain/services/cloud_dns/cloud_account_store.h"
 #include "domain/services/security/secure_store.h"
 #include "presentation/screens/deploy_center/deploy_center_rules.h"
-#include "presentation/widgets/kit/busy_spinner.h"
-#include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/divider.h"
 #include "presentation/widgets/kit/label.h"
-#include "presentation/widgets/kit/layout_clear.h"
-#include "presentation/widgets/kit/scroll_page.h"
 #include "presentation/widgets/kit/tap_row.h"
 #include "presentation/widgets/table_tool_support.h"
 
@@ -54,40 +48,10 @@ QFuture<QString> cloudPickUnreadableReason(const QString &text) {
 } // namespace
 
 _CloudDnsPickerSheet::_CloudDnsPickerSheet(QWidget *host, CloudApiEndpoints endpoints)
-    : OverlayPanel(host, Placement::bottomSheet, QSize(760, 4000), kCloudPickHeight, 20), m_api(std::move(endpoints)) {
-    setObjectName(QStringLiteral("cloudDnsPicker"));
-    setFitContent(true);
-    const auto &c = AppTheme::colors();
-    QVBoxLayout *outer = bodyLayout();
-    outer->setContentsMargins(20, 8, 20, 20);
-    outer->setSpacing(8);
-    outer->addWidget(new SheetHandle(this, 0.3, kCloudPickHeight), 0, Qt::AlignHCenter);
-
-    auto *header = new QHBoxLayout;
-    header->setSpacing(8);
-    m_backButton = Kit::iconButton(QStringLiteral("arrow_back"), c.onSurface, QString(), 20);
-    m_backButton->setObjectName(QStringLiteral("cloudPickBack"));
-    connect(m_backButton, &QPushButton::clicked, this, &_CloudDnsPickerSheet::_back);
-    header->addWidget(m_backButton);
-    header->addWidget(Kit::iconLabel(QStringLiteral("cloud"), c.primary, 22));
-    m_title = Kit::label(QString(), c.onSurface, Kit::pt(13), QFont::Bold);
-    m_title->setObjectName(QStringLiteral("cloudPickTitle"));
-    header->addWidget(m_title, 1);
-    outer->addLayout(header);
-    m_errorLine = Kit::label(QString(), c.error, Kit::pt(9.5));
-    m_errorLine->setObjectName(QStringLiteral("cloudPickError"));
-    m_errorLine->setWordWrap(true);
-    outer->addWidget(m_errorLine);
-
-    const Kit::ScrollPage scroll = Kit::scrollPage(this, QStringLiteral("cloudPickScroll"));
-    m_scroll = scroll.area;
-    m_body = new QVBoxLayout(scroll.page);
-    m_body->setContentsMargins(0, 0, 0, 0);
-    m_body->setSpacing(2);
-    outer->addWidget(m_scroll);
-    outer->addStretch(1);
-
-    connect(this, &ModalOverlay::closed, this, [this] { m_done = true; });
+    : _DeployPickerSheet(host, QStringLiteral("cloudDnsPicker"), QStringLiteral("cloudPick"), QStringLiteral("cloud"),
+                         kCloudPickHeight),
+      m_api(std::move(endpoints)) {
+    addList();
     _loadProviders();
 }
 
@@ -100,14 +64,8 @@ QString _CloudDnsPickerSheet::title() const {
     return {};
 }
 
-DeployPicker::StepGuard _CloudDnsPickerSheet::stepGuard() {
-    return {this, m_generation, m_done, m_loading, m_error, [this] { rebuild(); }};
-}
-
 void _CloudDnsPickerSheet::_loadProviders() {
-    const int gen = ++m_generation;
-    m_loading = true;
-    m_error.clear();
+    const int gen = startLoading();
     rebuild();
     table_tools::onSettled(
         this, CloudAccountStore::load(),
@@ -141,30 +99,29 @@ void _CloudDnsPickerSheet::_loadProviders() {
 }
 
 void _CloudDnsPickerSheet::_pickProvider(const CloudProviderModel &account) {
-    ++m_generation;
+    startLoading();
     m_account = account;
     m_step = _PickStep::domains;
-    m_loading = true;
-    m_error.clear();
     m_domains.clear();
     rebuild();
-    DeployPicker::loadStep(
-        stepGuard(), m_api.domains(account), [this](const QList<DomainItem> &domains) { m_domains = domains; },
+    loadStep(
+        m_api.domains(account), [this](const QList<DomainItem> &domains) { m_domains = domains; },
         [](const QString &message) { return tr_("dc_err_fetch_domain") + QStringLiteral(": ") + message; });
 }
 
 void _CloudDnsPickerSheet::_pickDomain(const DomainItem &domain) {
     if (!m_account) return;
-    ++m_generation;
+    startLoading();
     m_domain = domain;
     m_step = _PickStep::records;
-    m_loading = true;
-    m_error.clear();
     m_records.clear();
     rebuild();
-    DeployPicker::loadStep(
-        stepGuard(), m_api.records(*m_account, domain), [this](const QList<DnsEntry> &records) { m_records = DeployCenterRules::hostRecords(records); },
-        [](const QString &message) { return tr_("dc_err_dns_prefix") + QStringLiteral(" (") + message + QStringLiteral("). ") + tr_("dc_err_dns_suffix"); });
+    loadStep(
+        m_api.records(*m_account, domain),
+        [this](const QList<DnsEntry> &records) { m_records = DeployCenterRules::hostRecords(records); },
+        [](const QString &message) {
+            return tr_("dc_err_dns_prefix") + QStringLiteral(" (") + message + QStringLiteral("). ") + tr_("dc_err_dns_suffix");
+        });
 }
 
 void _CloudDnsPickerSheet::_returnUrl(const QString &host) {
@@ -174,14 +131,7 @@ void _CloudDnsPickerSheet::_returnUrl(const QString &host) {
     close();
 }
 
-void _CloudDnsPickerSheet::_back() {
-    if (m_step == _PickStep::providers) return;
-    ++m_generation; // a listing still running for the step we leave is dropped
-    m_step = m_step == _PickStep::records ? _PickStep::domains : _PickStep::providers;
-    m_error.clear();
-    m_loading = false;
-    rebuild();
-}
+void _CloudDnsPickerSheet::stepBack() { m_step = m_step == _PickStep::records ? _PickStep::domains : _PickStep::providers; }
 
 QWidget *_CloudDnsPickerSheet::row(const QString &icon, const QString &title, const QString &subtitle, bool mono, bool bold,
                                    std::function<void()> tap, bool chevron) {
@@ -205,33 +155,13 @@ QWidget *_CloudDnsPickerSheet::row(const QString &icon, const QString &title, co
     return r;
 }
 
-void _CloudDnsPickerSheet::rebuild() {
-    rebuildBody();
-    deployFitScroll(m_scroll, this, kCloudPickHeight);
-}
+void _CloudDnsPickerSheet::showStep() { m_title->setText(title()); }
 
-void _CloudDnsPickerSheet::rebuildBody() {
-    const auto &c = AppTheme::colors();
-    m_backButton->setVisible(m_step != _PickStep::providers);
-    m_title->setText(title());
-    m_errorLine->setText(m_error);
-    m_errorLine->setVisible(!m_error.isEmpty());
-    Kit::clearLayout(m_body, Kit::ClearMode::Later);
-    auto muted = [&](const QString &text) {
-        QLabel *l = Kit::label(text, c.secondaryText, Kit::pt(10));
-        l->setObjectName(QStringLiteral("cloudPickEmpty"));
-        l->setWordWrap(true);
-        l->setAlignment(Qt::AlignCenter);
-        m_body->addSpacing(12);
-        m_body->addWidget(l);
+void _CloudDnsPickerSheet::fillBody() {
+    auto muted = [this](const QString &text) {
+        addMuted(text);
         m_body->addSpacing(12);
     };
-    if (m_loading) {
-        auto *spin = new BusySpinner(28, c.primary);
-        spin->setObjectName(QStringLiteral("cloudPickLoading"));
-        m_body->addWidget(spin, 0, Qt::AlignCenter);
-        return;
-    }
     switch (m_step) {
     case _PickStep::providers:
         if (m_providers.isEmpty()) return muted(tr_("dc_no_cloud_account"));

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -22,8 +21,6 @@
 #include "presentation/widgets/kit/busy_spinner.h"
 #include "presentation/widgets/kit/buttons.h"
 #include "presentation/widgets/kit/label.h"
-#include "presentation/widgets/kit/layout_clear.h"
-#include "presentation/widgets/kit/scroll_page.h"
 #include "presentation/widgets/kit/tap_row.h"
 #include "presentation/widgets/table_tool_support.h"
 
@@ -36,36 +33,15 @@ QString gitPickIcon(GitProvider p) { return p == GitProvider::gitlab ? QStringLi
 } // namespace
 
 _GitRepoPickerSheet::_GitRepoPickerSheet(QWidget *host, GitAccountProvider *store)
-    : OverlayPanel(host, Placement::bottomSheet, QSize(760, 4000), kGitPickHeight, 20),
+    : _DeployPickerSheet(host, QStringLiteral("gitRepoPicker"), QStringLiteral("gitPick"), QStringLiteral("merge_type"),
+                         kGitPickHeight),
       m_store(store ? *store : stores<GitAccountProvider>()) {
-    setObjectName(QStringLiteral("gitRepoPicker"));
-    setFitContent(true);
     const auto &c = AppTheme::colors();
-    QVBoxLayout *outer = bodyLayout();
-    outer->setContentsMargins(20, 8, 20, 20);
-    outer->setSpacing(8);
-    outer->addWidget(new SheetHandle(this, 0.3, kGitPickHeight), 0, Qt::AlignHCenter);
-
-    auto *header = new QHBoxLayout;
-    header->setSpacing(8);
-    m_backButton = Kit::iconButton(QStringLiteral("arrow_back"), c.onSurface, QString(), 20);
-    m_backButton->setObjectName(QStringLiteral("gitPickBack"));
-    connect(m_backButton, &QPushButton::clicked, this, &_GitRepoPickerSheet::_back);
-    header->addWidget(m_backButton);
-    header->addWidget(Kit::iconLabel(QStringLiteral("merge_type"), c.primary, 22));
-    m_title = Kit::label(QString(), c.onSurface, Kit::pt(13), QFont::Bold);
-    m_title->setObjectName(QStringLiteral("gitPickTitle"));
     m_title->setMinimumWidth(40);
-    header->addWidget(m_title, 1);
     m_addButton = Kit::iconButton(QStringLiteral("add"), c.primary, tr_("dc_add_account"), 22);
     m_addButton->setObjectName(QStringLiteral("gitPickAddAccount"));
     connect(m_addButton, &QPushButton::clicked, this, [this] { (void)_showAddAccount(); });
-    header->addWidget(m_addButton);
-    outer->addLayout(header);
-    m_errorLine = Kit::label(QString(), c.error, Kit::pt(9.5));
-    m_errorLine->setObjectName(QStringLiteral("gitPickError"));
-    m_errorLine->setWordWrap(true);
-    outer->addWidget(m_errorLine);
+    m_header->addWidget(m_addButton);
 
     m_searchField = DeployForm::field(QStringLiteral("gitPickSearch"), tr_("dc_search_repo"));
     m_searchField->addAction(MaterialIcons::icon(QStringLiteral("search"), c.secondaryText), QLineEdit::LeadingPosition);
@@ -73,17 +49,9 @@ _GitRepoPickerSheet::_GitRepoPickerSheet(QWidget *host, GitAccountProvider *stor
         m_search = text;
         rebuild();
     });
-    outer->addWidget(m_searchField);
+    bodyLayout()->addWidget(m_searchField);
+    addList();
 
-    const Kit::ScrollPage scroll = Kit::scrollPage(this, QStringLiteral("gitPickScroll"));
-    m_scroll = scroll.area;
-    m_body = new QVBoxLayout(scroll.page);
-    m_body->setContentsMargins(0, 0, 0, 0);
-    m_body->setSpacing(2);
-    outer->addWidget(m_scroll);
-    outer->addStretch(1);
-
-    connect(this, &ModalOverlay::closed, this, [this] { m_done = true; });
     connect(&m_store, &Store::changed, this, [this] {
         if (m_step == _GitStep::accounts) rebuild();
     });
@@ -108,16 +76,10 @@ QStringList _GitRepoPickerSheet::shownBranches() const {
 
 void _GitRepoPickerSheet::setSearch(const QString &text) { m_searchField->setText(text); }
 
-DeployPicker::StepGuard _GitRepoPickerSheet::stepGuard() {
-    return {this, m_generation, m_done, m_loading, m_error, [this] { rebuild(); }};
-}
-
 void _GitRepoPickerSheet::_pickAccount(const GitAccount &account) {
-    ++m_generation;
+    startLoading();
     m_account = account;
     m_step = _GitStep::repos;
-    m_loading = true;
-    m_error.clear();
     m_repos.clear();
     {
         const QSignalBlocker quiet(m_searchField);
@@ -125,23 +87,21 @@ void _GitRepoPickerSheet::_pickAccount(const GitAccount &account) {
         m_search.clear();
     }
     rebuild();
-    DeployPicker::loadStep(
-        stepGuard(), GitApiService::listRepos(account), [this](const HostedList<GitRepo> &repos) { m_repos = repos; },
+    loadStep(
+        GitApiService::listRepos(account), [this](const HostedList<GitRepo> &repos) { m_repos = repos; },
         [](const QString &message) { return tr_("dc_err_fetch_repo") + QStringLiteral(": ") + message; });
 }
 
 void _GitRepoPickerSheet::_pickRepo(const GitRepo &repo) {
     if (!m_account) return;
-    ++m_generation;
+    startLoading();
     m_repo = repo;
     m_step = _GitStep::branches;
-    m_loading = true;
-    m_error.clear();
     m_branches.clear();
     rebuild();
     const QString def = repo.defaultBranch;
-    DeployPicker::loadStep(
-        stepGuard(), GitApiService::listBranches(*m_account, repo),
+    loadStep(
+        GitApiService::listBranches(*m_account, repo),
         [this, def](const QStringList &names) { m_branches = DeployCenterRules::sortBranches(names, def); },
         [def](const QString &message) {
             return tr_("dc_err_branch_prefix") + QStringLiteral(" (") + message + QStringLiteral("). ") + tr_("dc_err_branch_suffix") +
@@ -157,14 +117,7 @@ void _GitRepoPickerSheet::_returnResult(const QString &branch) {
     close();
 }
 
-void _GitRepoPickerSheet::_back() {
-    if (m_step == _GitStep::accounts) return;
-    ++m_generation; // a listing still running for the step we leave is dropped
-    m_step = m_step == _GitStep::branches ? _GitStep::repos : _GitStep::accounts;
-    m_error.clear();
-    m_loading = false;
-    rebuild();
-}
+void _GitRepoPickerSheet::stepBack() { m_step = m_step == _GitStep::branches ? _GitStep::repos : _GitStep::accounts; }
 
 _GitAddAccountDialog *_GitRepoPickerSheet::_showAddAccount() {
     auto *dialog = new _GitAddAccountDialog(parentWidget(), m_store, this);
@@ -172,30 +125,16 @@ _GitAddAccountDialog *_GitRepoPickerSheet::_showAddAccount() {
     return dialog;
 }
 
-void _GitRepoPickerSheet::rebuild() {
-    m_backButton->setVisible(m_step != _GitStep::accounts);
+void _GitRepoPickerSheet::showStep() {
     m_addButton->setVisible(m_step == _GitStep::accounts);
     const QFontMetrics fm(m_title->font());
     m_title->setText(fm.elidedText(title(), Qt::ElideRight, qMax(200, width() - 160)));
     m_title->setToolTip(title());
-    m_errorLine->setText(m_error);
-    m_errorLine->setVisible(!m_error.isEmpty());
     m_searchField->setVisible(m_step == _GitStep::repos && !m_loading);
-    rebuildBody();
-    deployFitScroll(m_scroll, this, kGitPickHeight);
 }
 
-void _GitRepoPickerSheet::rebuildBody() {
+void _GitRepoPickerSheet::fillBody() {
     const auto &c = AppTheme::colors();
-    Kit::clearLayout(m_body, Kit::ClearMode::Later);
-    auto muted = [&](const QString &text) {
-        QLabel *l = Kit::label(text, c.secondaryText, Kit::pt(10));
-        l->setObjectName(QStringLiteral("gitPickEmpty"));
-        l->setWordWrap(true);
-        l->setAlignment(Qt::AlignCenter);
-        m_body->addSpacing(12);
-        m_body->addWidget(l);
-    };
     auto rowOf = [&](const QString &icon, const QColor &iconColor, const QString &title, const QString &subtitle, bool mono,
                      std::function<void()> tap) {
         auto *r = new Kit::TapRow(std::move(tap));
@@ -217,17 +156,11 @@ void _GitRepoPickerSheet::rebuildBody() {
         h->addLayout(texts, 1);
         return std::pair<Kit::TapRow *, QHBoxLayout *>(r, h);
     };
-    if (m_loading) {
-        auto *spin = new BusySpinner(28, c.primary);
-        spin->setObjectName(QStringLiteral("gitPickLoading"));
-        m_body->addWidget(spin, 0, Qt::AlignCenter);
-        return;
-    }
     switch (m_step) {
     case _GitStep::accounts: {
         const QList<GitAccount> accounts = m_store.accounts();
         if (accounts.isEmpty()) {
-            muted(tr_("dc_no_git_account"));
+            addMuted(tr_("dc_no_git_account"));
             QPushButton *add = Kit::filledButton(c.primary, QStringLiteral("add"), tr_("dc_add_git_account"));
             add->setObjectName(QStringLiteral("gitPickAddFirst"));
             connect(add, &QPushButton::clicked, this, [this] { (void)_showAddAccount(); });
@@ -251,7 +184,7 @@ void _GitRepoPickerSheet::rebuildBody() {
     }
     case _GitStep::repos: {
         const QList<GitRepo> shown = shownRepos();
-        if (shown.isEmpty()) return muted(tr_("dc_no_repo_match"));
+        if (shown.isEmpty()) return addMuted(tr_("dc_no_repo_match"));
         for (const GitRepo &repo : shown) {
             auto [r, h] = rowOf(repo.isPrivate ? QStringLiteral("lock") : QStringLiteral("public"), c.secondaryText, repo.fullName,
                                 QStringLiteral("default: ") + repo.defaultBranch, false, [this, repo] { _pickRepo(repo); });
@@ -276,16 +209,10 @@ void _GitRepoPickerSheet::rebuildBody() {
 }
 
 _GitAddAccountDialog::_GitAddAccountDialog(QWidget *host, GitAccountProvider &store, QPointer<_GitRepoPickerSheet> sheet)
-    : OverlayPanel(host, Placement::centred, QSize(480, 640), 0.5, 20), m_store(store), m_sheet(std::move(sheet)) {
-    setObjectName(QStringLiteral("gitAddAccountDialog"));
-    setFitContent(true);
-    setEnterConfirms(false);
+    : _DeployDialog(host, QStringLiteral("gitAddAccountDialog"), 480, tr_("dc_add_git_account")), m_store(store),
+      m_sheet(std::move(sheet)) {
     const auto &c = AppTheme::colors();
     QVBoxLayout *col = bodyLayout();
-    col->setContentsMargins(22, 20, 22, 16);
-    col->setSpacing(6);
-    col->addWidget(Kit::label(tr_("dc_add_git_account"), c.onSurface, Kit::pt(13), QFont::Bold));
-    col->addSpacing(6);
 
     m_segments = new QButtonGroup(this);
     col->addLayout(DeployForm::segments(m_segments, {QStringLiteral("GitHub"), QStringLiteral("GitLab")}, QStringLiteral("gitSegment_"),

@@ -4,10 +4,6 @@
 // the repository's full name and a clone URL (SSH, else HTTPS) through picked(). Accounts are
 // the store's, shown as it notifies; an account row deletes without a question, and the
 // add-account dialog stores an account only once the service accepted its token.
-//
-// A listing still running when the user steps back or closes the sheet is not cancelled: each
-// load carries the generation of the step it was started for, and a result whose generation
-// has passed is dropped; a closed sheet takes nothing.
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -16,16 +12,13 @@
 
 #include "domain/models/git_account.h"
 #include "domain/models/git_repo.h"
-#include "presentation/screens/deploy_center/picker_step.h"
-#include "presentation/widgets/overlay_panel.h"
+#include "presentation/screens/deploy_center/deploy_sheet.h"
 
 class GitAccountProvider;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 
 struct GitRepoPick {
     QString branch;
@@ -35,7 +28,7 @@ struct GitRepoPick {
 
 class _GitAddAccountDialog;
 
-class _GitRepoPickerSheet : public OverlayPanel {
+class _GitRepoPickerSheet : public _DeployPickerSheet {
     Q_OBJECT
 public:
     enum class _GitStep { accounts, repos, branches };
@@ -46,13 +39,10 @@ public:
     void _pickAccount(const GitAccount &account);
     void _pickRepo(const GitRepo &repo);
     void _returnResult(const QString &branch);
-    void _back();
     _GitAddAccountDialog *_showAddAccount();
     void setSearch(const QString &text);
 
     _GitStep step() const { return m_step; }
-    bool isLoading() const { return m_loading; }
-    QString errorText() const { return m_error; }
     QString title() const;
     const QList<GitRepo> &repos() const { return m_repos; }
     // The repositories the search leaves, in the service's order.
@@ -64,32 +54,24 @@ Q_SIGNALS:
     void picked(const GitRepoPick &pick);
 
 private:
-    void rebuild();
-    void rebuildBody();
+    bool atFirstStep() const override { return m_step == _GitStep::accounts; }
+    void stepBack() override;
+    void showStep() override;
+    void fillBody() override;
 
     GitAccountProvider &m_store;
     _GitStep m_step = _GitStep::accounts;
-    bool m_loading = false;
-    QString m_error;
     std::optional<GitAccount> m_account;
     QList<GitRepo> m_repos;
     std::optional<GitRepo> m_repo;
     QStringList m_branches;
     QString m_search;
-    DeployPicker::StepGuard stepGuard();
-    int m_generation = 0;
-    bool m_done = false;
 
-    QPushButton *m_backButton = nullptr;
     QPushButton *m_addButton = nullptr;
-    QLabel *m_title = nullptr;
-    QLabel *m_errorLine = nullptr;
     QLineEdit *m_searchField = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    QVBoxLayout *m_body = nullptr;
 };
 
-class _GitAddAccountDialog : public OverlayPanel {
+class _GitAddAccountDialog : public _DeployDialog {
     Q_OBJECT
 public:
     _GitAddAccountDialog(QWidget *host, GitAccountProvider &store, QPointer<_GitRepoPickerSheet> sheet);

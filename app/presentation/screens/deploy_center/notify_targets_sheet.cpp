@@ -71,15 +71,10 @@ QString notifySubtitle(const NotifyTarget &t) {
 } // namespace
 
 _NotifyTargetsSheet::_NotifyTargetsSheet(QWidget *host, NotifyTargetProvider *store, NotifyEndpoints endpoints)
-    : OverlayPanel(host, Placement::bottomSheet, QSize(760, 4000), kNotifySheetHeight, 20),
+    : _DeploySheet(host, QStringLiteral("notifyTargetsSheet"), kNotifySheetHeight),
       m_store(store ? *store : stores<NotifyTargetProvider>()), m_endpoints(std::move(endpoints)) {
-    setObjectName(QStringLiteral("notifyTargetsSheet"));
-    setFitContent(true);
     const auto &c = AppTheme::colors();
     QVBoxLayout *outer = bodyLayout();
-    outer->setContentsMargins(20, 8, 20, 20);
-    outer->setSpacing(8);
-    outer->addWidget(new SheetHandle(this, 0.3, kNotifySheetHeight), 0, Qt::AlignHCenter);
 
     auto *header = new QHBoxLayout;
     auto *bell = new QLabel;
@@ -167,17 +162,11 @@ _NotifyTargetDialog *_NotifyTargetsSheet::_showEdit(std::optional<NotifyTarget> 
 
 _NotifyTargetDialog::_NotifyTargetDialog(QWidget *host, NotifyTargetProvider &store, std::optional<NotifyTarget> existing,
                                          NotifyEndpoints endpoints)
-    : OverlayPanel(host, Placement::centred, QSize(460, 640), 0.5, 20), m_store(store), m_existing(std::move(existing)),
-      m_endpoints(std::move(endpoints)) {
-    setObjectName(QStringLiteral("notifyTargetDialog"));
-    setFitContent(true);
-    setEnterConfirms(false);
+    // The title reads existing before the member takes it over.
+    : _DeployDialog(host, QStringLiteral("notifyTargetDialog"), 460, tr_(existing ? "dc_edit_target" : "dc_add_notif_target")),
+      m_store(store), m_existing(std::move(existing)), m_endpoints(std::move(endpoints)) {
     const auto &c = AppTheme::colors();
     QVBoxLayout *col = bodyLayout();
-    col->setContentsMargins(22, 20, 22, 16);
-    col->setSpacing(6);
-    col->addWidget(Kit::label(tr_(isNew() ? "dc_add_notif_target" : "dc_edit_target"), c.onSurface, Kit::pt(13), QFont::Bold));
-    col->addSpacing(6);
 
     auto *segmentsRow = new QHBoxLayout;
     segmentsRow->setSpacing(0);

@@ -8,7 +8,7 @@
 
 #include "domain/models/notify_target.h"
 #include "domain/services/deploy/notify_service.h"
-#include "presentation/widgets/overlay_panel.h"
+#include "presentation/screens/deploy_center/deploy_sheet.h"
 
 class NotifyTargetProvider;
 class QButtonGroup;
@@ -19,7 +19,7 @@ class QVBoxLayout;
 class QWidget;
 class ToggleSwitch;
 
-class _NotifyTargetsSheet : public OverlayPanel {
+class _NotifyTargetsSheet : public _DeploySheet {
     Q_OBJECT
 public:
     // store null: the application's; endpoints: where tests are sent.
@@ -38,7 +38,7 @@ private:
     QVBoxLayout *m_list = nullptr;
 };
 
-class _NotifyTargetDialog : public OverlayPanel {
+class _NotifyTargetDialog : public _DeployDialog {
     Q_OBJECT
 public:
     _NotifyTargetDialog(QWidget *host, NotifyTargetProvider &store, std::optional<NotifyTarget> existing, NotifyEndpoints endpoints);

@@ -38,13 +38,6 @@ protected:
         EXPECT_TRUE(spinUntil([s] { return !s->isLoading(); }, 8000));
         return s;
     }
-    // Loaded, and the rebuilt rows laid out, so a tap finds them where they are shown.
-    bool settled(_CloudDnsPickerSheet *s) {
-        const bool done = spinUntil([s] { return !s->isLoading(); }, 8000);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        return done;
-    }
     int recordRequests() const {
         int n = 0;
         for (const HttpExchange &ex : fakes.cloudflare.requests()) n += ex.path.contains("dns_records");

@@ -21,6 +21,21 @@
 
 namespace deploycentertest {
 
+// A shown 1280 x 860 window to host sheets and pages.
+inline std::unique_ptr<QWidget> showWindow() {
+    auto window = std::make_unique<QWidget>();
+    window->resize(1280, 860);
+    window->show();
+    (void)QTest::qWaitForWindowExposed(window.get());
+    return window;
+}
+
+// The window goes with what its children left to be deleted later, before the stores they use.
+inline void closeWindow(std::unique_ptr<QWidget> &window) {
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Timers that never fire: a watched target is checked once, when its watch starts.
 class StillTimers : public UptimeTimers {
 public:
@@ -40,14 +55,10 @@ protected:
         testawait::await(git->load(), 10000);
         notify = std::make_unique<NotifyTargetProvider>();
         testawait::await(notify->load(), 10000);
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 860);
-        window->show();
-        (void)QTest::qWaitForWindowExposed(window.get());
+        window = showWindow();
     }
     void TearDown() override {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeWindow(window);
         uptime.reset();
         notify.reset();
         git.reset();
@@ -90,6 +101,13 @@ protected:
         for (W *w : in->findChildren<W *>(name))
             if (w->isVisibleTo(in) && !w->property("discarded").toBool()) out << w;
         return out;
+    }
+    // A picker loaded, and its rebuilt rows laid out, so a tap finds them where they are shown.
+    template <typename Sheet> static bool settled(Sheet *s) {
+        const bool done = testawait::spinUntil([s] { return !s->isLoading(); }, 8000);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return done;
     }
     static QStringList texts(const QList<QLabel *> &labels) {
         QStringList out;

@@ -21,6 +21,7 @@
 #include "presentation/providers/ai_assistant_provider.h"
 #include "presentation/providers/deploy_provider.h"
 #include "presentation/providers/notify_target_provider.h"
+#include "presentation/screens/deploy_center/deploy_center_fixture.h"
 #include "presentation/screens/deploy_center/deploy_run_screen.h"
 #include "presentation/screens/deploy_center/run_log_dialog.h"
 #include "presentation/widgets/kit/layout_clear.h"
@@ -65,14 +66,10 @@ protected:
         ai = std::make_unique<AiAssistantProvider>();
         await(ai->init(), 10000);
         fx = std::make_unique<deploytest::DeployFixture>(server.user);
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 860);
-        window->show();
-        (void)QTest::qWaitForWindowExposed(window.get());
+        window = deploycentertest::showWindow();
     }
     void TearDown() override {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        deploycentertest::closeWindow(window);
         fx.reset();
         ai.reset();
         notify.reset();

@@ -49,13 +49,6 @@ protected:
         s->open();
         return s;
     }
-    // Loaded, and the rebuilt rows laid out, so a tap finds them where they are shown.
-    bool settled(_GitRepoPickerSheet *s) {
-        const bool done = spinUntil([s] { return !s->isLoading(); }, 8000);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        return done;
-    }
     int requestsTo(const QString &target) const {
         int n = 0;
         for (const HttpExchange &ex : server.requests()) n += ex.rawTarget == target;

@@ -12,6 +12,7 @@
 
 #include "core/l10n/app_strings.h"
 #include "presentation/providers/notify_target_provider.h"
+#include "presentation/screens/deploy_center/deploy_center_fixture.h"
 #include "presentation/screens/deploy_center/notify_targets_sheet.h"
 #include "presentation/widgets/kit/toggle_switch.h"
 #include "support/await.h"
@@ -27,45 +28,22 @@ namespace {
 using testawait::await;
 using testawait::spinUntil;
 
-class NotifySheetTest : public testenv::KeyFilesTest {
+class NotifySheetTest : public deploycentertest::DeployCenterFixture {
 protected:
-    void SetUp() override {
-        KeyFilesTest::SetUp();
-        AppStrings::setLanguage("en");
-        store = std::make_unique<NotifyTargetProvider>();
-        await(store->load(), 5000);
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 860);
-        window->show();
-        (void)QTest::qWaitForWindowExposed(window.get());
-    }
-    void TearDown() override {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        store.reset();
-        KeyFilesTest::TearDown();
-    }
     _NotifyTargetsSheet *sheet() {
-        auto *s = new _NotifyTargetsSheet(window.get(), store.get(), NotifyEndpoints{fake.baseUrl(), 3000});
+        auto *s = new _NotifyTargetsSheet(window.get(), notify.get(), NotifyEndpoints{fake.baseUrl(), 3000});
         s->open();
         return s;
     }
     template <typename T> T *find(QWidget *in, const QString &name) const { return in->findChild<T *>(name); }
-    static void type(QLineEdit *field, const QString &text) {
-        field->selectAll();
-        QTest::keyClicks(field, text);
-        if (text.isEmpty()) QTest::keyClick(field, Qt::Key_Backspace);
-    }
     NotifyTarget stored(const QString &id) const {
-        for (const NotifyTarget &t : store->targets())
+        for (const NotifyTarget &t : notify->targets())
             if (t.id == id) return t;
         return {};
     }
 
     HttpAnswer answer{.status = 200, .body = "ok", .contentType = "text/plain"};
     LoopbackHttpServer fake{[this](const HttpExchange &) { return answer; }};
-    std::unique_ptr<NotifyTargetProvider> store;
-    std::unique_ptr<QWidget> window;
 };
 
 } // namespace
@@ -94,8 +72,8 @@ TEST_F(NotifySheetTest, TheLabelFollowsThePlatformUntilTypedAndSaveFallsBack) {
     type(label, "");
     type(find<QLineEdit>(d, "notifyWebhook"), "  https://discord.example/api/webhooks/1/x  ");
     QTest::mouseClick(find<QPushButton>(d, "notifySave"), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return store->targets().size() == 1; }, 5000));
-    const NotifyTarget t = store->targets().first();
+    ASSERT_TRUE(spinUntil([&] { return notify->targets().size() == 1; }, 5000));
+    const NotifyTarget t = notify->targets().first();
     EXPECT_EQ(t.label, "Discord");
     EXPECT_EQ(t.platform, NotifyPlatform::discord);
     EXPECT_EQ(t.webhookUrl, "https://discord.example/api/webhooks/1/x");
@@ -120,7 +98,7 @@ TEST_F(NotifySheetTest, TestShowsItsOutcomeInTheStatusLine) {
     EXPECT_EQ(d->statusText(), QStringLiteral("Sent ✓ check your channel."));
     ASSERT_EQ(fake.requests().size(), 1);
     EXPECT_EQ(fake.requests()[0].body, QStringLiteral(R"({"text":"🔔 Test deploy notification from Wrenfold."})").toUtf8());
-    EXPECT_TRUE(store->targets().isEmpty()); // a test never saves
+    EXPECT_TRUE(notify->targets().isEmpty()); // a test never saves
 
     answer = {.status = 403, .body = R"({"error":"invalid_token"})"};
     QTest::mouseClick(test, Qt::LeftButton);
@@ -134,7 +112,7 @@ TEST_F(NotifySheetTest, TestShowsItsOutcomeInTheStatusLine) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(spinUntil([&] { return fake.requests().size() == 3; }, 5000));
     QTest::qWait(500);
-    EXPECT_TRUE(store->targets().isEmpty());
+    EXPECT_TRUE(notify->targets().isEmpty());
 }
 
 TEST_F(NotifySheetTest, RowsSwitchDeleteAndKeepTheOtherPlatformsFields) {
@@ -144,8 +122,8 @@ TEST_F(NotifySheetTest, RowsSwitchDeleteAndKeepTheOtherPlatformsFields) {
     tg.id += "_tg";
     tg.botToken = "123:abc";
     tg.chatId = "-100";
-    await(store->add(quiet));
-    await(store->add(tg));
+    await(notify->add(quiet));
+    await(notify->add(tg));
     _NotifyTargetsSheet *s = sheet();
 
     QWidget *quietRow = find<QWidget>(s, "notifyRow_" + quiet.id);
@@ -156,7 +134,7 @@ TEST_F(NotifySheetTest, RowsSwitchDeleteAndKeepTheOtherPlatformsFields) {
 
     QTest::mouseClick(find<ToggleSwitch>(tgRow, "notifyEnabled"), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return !stored(tg.id).enabled; }, 5000));
-    EXPECT_TRUE(store->firingFor(true).isEmpty());
+    EXPECT_TRUE(notify->firingFor(true).isEmpty());
     auto reloaded = std::make_unique<NotifyTargetProvider>();
     await(reloaded->load(), 5000);
     EXPECT_FALSE(reloaded->targets().value(1).enabled); // saved at once
@@ -174,8 +152,8 @@ TEST_F(NotifySheetTest, RowsSwitchDeleteAndKeepTheOtherPlatformsFields) {
 
     quietRow = find<QWidget>(s, "notifyRow_" + quiet.id);
     QTest::mouseClick(find<QPushButton>(quietRow, "notifyDelete"), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return store->targets().size() == 1; }, 5000));
-    EXPECT_EQ(store->targets().first().id, tg.id);
+    ASSERT_TRUE(spinUntil([&] { return notify->targets().size() == 1; }, 5000));
+    EXPECT_EQ(notify->targets().first().id, tg.id);
 }
 
 TEST_F(NotifySheetTest, Screenshots) {
@@ -189,7 +167,7 @@ TEST_F(NotifySheetTest, Screenshots) {
     NotifyTarget c = NotifyTarget::create(NotifyPlatform::discord);
     c.id += "_c";
     c.enabled = false;
-    for (const auto &t : {a, b, c}) await(store->add(t));
+    for (const auto &t : {a, b, c}) await(notify->add(t));
     shotfolder::eachLook({1280}, [&](int, const QString &suffix) {
         auto *s = sheet();
         QTest::qWait(400);

@@ -10,6 +10,7 @@
 
 #include "core/l10n/app_strings.h"
 #include "core/theme/app_theme.h"
+#include "presentation/screens/deploy_center/deploy_center_fixture.h"
 #include "presentation/screens/deploy_center/run_log_dialog.h"
 #include "support/qt_printers.h"
 #include "support/screenshot_folder.h"
@@ -22,15 +23,9 @@ class RunLogDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AppStrings::setLanguage("en");
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 860);
-        window->show();
-        (void)QTest::qWaitForWindowExposed(window.get());
+        window = deploycentertest::showWindow();
     }
-    void TearDown() override {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void TearDown() override { deploycentertest::closeWindow(window); }
     static DeployRun run(const QString &status) {
         DeployRun r;
         r.id = "run_1";
