@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -84,17 +85,59 @@ void FormPanel::changeEvent(QEvent *event) {
     }
 }
 
-QFuture<void> FormPanel::settleConnect(QFuture<void> work, std::function<void()> ended) {
+void FormPanel::redraw() { redrawFrame(m_connected, m_connecting); }
+
+QFuture<void> FormPanel::connectOnce(const std::function<QFuture<void>()> &attempt) {
+    if (m_connecting || m_connected) return async::ready();
+    m_connecting = true;
+    redraw();
+    QFuture<void> work = attempt();
     auto finished = async::startedPromise<void>();
-    async::ended(work).then(this, [this, work, finished, ended] {
+    async::ended(work).then(this, [this, work, finished] {
         if (std::exception_ptr e = async::errorOf(work)) {
             add(QStringLiteral("✖ ") + displayMessage(e));
             (void)tunnelChoice().closeTunnel();
         }
-        if (attached()) ended();
+        if (attached()) {
+            m_connecting = false;
+            redraw();
+        }
         finished->finish();
     });
     return finished->future();
+}
+
+void FormPanel::runLogged(bool open, const std::function<void()> &command) {
+    try {
+        if (!open) throw AppException(tr_("stream_not_connected"));
+        command();
+    } catch (...) {
+        add(QStringLiteral("✖ ") + displayMessage(std::current_exception()));
+    }
+}
+
+void FormPanel::keepDraft(FieldBox *draft, FieldBox *target, const QString &summaryPrefix) {
+    m_draft = draft;
+    m_draftTarget = target;
+    m_summaryPrefix = summaryPrefix;
+    m_sent = draft->edit()->text();
+}
+
+void FormPanel::messageSent(const QString &target, const QString &text) {
+    m_sent = text;
+    add(QStringLiteral("→ [") + target + QStringLiteral("] ") + text);
+}
+
+void FormPanel::messageReceived(const QString &source, const QString &text) {
+    add(QStringLiteral("← [") + source + QStringLiteral("] ") + text);
+}
+
+bool FormPanel::hasUnsavedChanges() const { return m_connected && m_draft && m_draft->edit()->text() != m_sent; }
+QString FormPanel::unsavedSummary() const {
+    return m_draftTarget ? m_summaryPrefix + m_draftTarget->edit()->text().trimmed() : QString();
+}
+void FormPanel::discardUnsavedChanges() {
+    if (m_draft) m_draft->edit()->setText(m_sent);
 }
 
 } // namespace StreamingHub

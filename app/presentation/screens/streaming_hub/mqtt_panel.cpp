@@ -38,7 +38,7 @@ MqttPanel::MqttPanel(MqttPanelOptions options, QWidget *parent)
     m_pubTopic = pubSub.publishName;
     m_message = pubSub.message;
     finishForm([this] { (void)connectNow(); }, [this] { disconnectNow(); }, section);
-    m_published = m_message->edit()->text();
+    keepDraft(m_message, m_pubTopic, QStringLiteral("MQTT: "));
     redraw();
 }
 
@@ -54,23 +54,20 @@ void MqttPanel::dispose() {
 }
 
 void MqttPanel::setTls(bool tls) {
-    if (!m_connected) m_tls = tls;
+    if (!isConnected()) m_tls = tls;
     redraw();
 }
 
 QFuture<void> MqttPanel::connectNow() {
-    if (m_connecting || m_connected) return async::ready();
-    m_connecting = true;
-    redraw();
-    const QString typedHost = hostCtrl()->text();
-    const QString host = typedHost.trimmed();
-    const int port = portOr(portCtrl()->text(), kDefaultPort);
-    const QString clientId = clientIdCtrl()->text().trimmed();
-    const QString user = userCtrl()->text().trimmed();
-    const QString pass = passCtrl()->text();
-    const bool tls = m_tls;
-    QFuture<void> work =
-        tunnelChoice()
+    return connectOnce([this] {
+        const QString typedHost = hostCtrl()->text();
+        const QString host = typedHost.trimmed();
+        const int port = portOr(portCtrl()->text(), kDefaultPort);
+        const QString clientId = clientIdCtrl()->text().trimmed();
+        const QString user = userCtrl()->text().trimmed();
+        const QString pass = passCtrl()->text();
+        const bool tls = m_tls;
+        return tunnelChoice()
             .resolveEndpoint(host, port)
             .then(this,
                   [this, host, typedHost, clientId, user, pass, tls](const QPair<QString, int> &endpoint) {
@@ -101,31 +98,24 @@ QFuture<void> MqttPanel::connectNow() {
                                       QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
                                       QString text = utf8.decode(m.payload);
                                       if (utf8.hasError()) text.clear();
-                                      add(QStringLiteral("← [") + m.topic + QStringLiteral("] ") + text);
+                                      messageReceived(m.topic, text);
                                   }
                               });
                               connect(client, &MqttClient::disconnected, this,
                                       [this, client](int rc, const QString &reason) { onDisconnected(client, rc, reason); });
                               if (m_client) m_client->deleteLater();
                               m_client = client;
-                              m_connected = true;
-                              redraw();
+                              setConnected(true);
                               add(QStringLiteral("← connected ke ") + typedHost + QLatin1Char(':') + QString::number(endpoint.second));
                           });
                   })
             .unwrap();
-    return settleConnect(work, [this] {
-        m_connecting = false;
-        redraw();
     });
 }
 
 void MqttPanel::onDisconnected(MqttClient *client, int rc, const QString &reason) {
     if (client != m_client) return;
-    if (attached()) {
-        m_connected = false;
-        redraw();
-    }
+    if (attached()) setConnected(false);
     add(QStringLiteral("✖ disconnected"));
     if (rc != 0) {
         add(QStringLiteral("✖ ") + reason);
@@ -135,26 +125,19 @@ void MqttPanel::onDisconnected(MqttClient *client, int rc, const QString &reason
 
 void MqttPanel::subscribe() {
     const QString topic = subTopicCtrl()->text().trimmed();
-    try {
-        if (!m_client) throw AppException(tr_("stream_not_connected"));
+    runLogged(m_client, [&] {
         m_client->subscribe(topic);
         add(QStringLiteral("→ subscribe ") + topic);
-    } catch (...) {
-        add(QStringLiteral("✖ ") + displayMessage(std::current_exception()));
-    }
+    });
 }
 
 void MqttPanel::publish() {
     const QString topic = pubTopicCtrl()->text().trimmed();
     const QString text = messageCtrl()->text();
-    try {
-        if (!m_client) throw AppException(tr_("stream_not_connected"));
+    runLogged(m_client, [&] {
         m_client->publish(topic, MqttClient::payloadOf(text));
-        m_published = text;
-        add(QStringLiteral("→ [") + topic + QStringLiteral("] ") + text);
-    } catch (...) {
-        add(QStringLiteral("✖ ") + displayMessage(std::current_exception()));
-    }
+        messageSent(topic, text);
+    });
 }
 
 void MqttPanel::disconnectNow() {
@@ -163,9 +146,8 @@ void MqttPanel::disconnectNow() {
         m_client->deleteLater();
     }
     (void)tunnelChoice().closeTunnel();
-    m_connected = false;
     m_client = nullptr;
-    redraw();
+    setConnected(false);
 }
 
 void MqttPanel::redraw() {
@@ -173,17 +155,14 @@ void MqttPanel::redraw() {
         const QSignalBlocker block(m_tlsChip);
         m_tlsChip->setChecked(m_tls);
     }
-    m_tlsChip->setEnabled(!m_connected);
+    m_tlsChip->setEnabled(!isConnected());
     Kit::setButtonIcon(m_tlsChip, m_tls ? QStringLiteral("lock") : QStringLiteral("lock_open"), QColor::fromRgba(kAccent));
-    redrawFrame(m_connected, m_connecting);
+    FormPanel::redraw();
 }
 
-bool MqttPanel::hasUnsavedChanges() const { return m_connected && messageCtrl()->text() != m_published; }
-QString MqttPanel::unsavedSummary() const { return QStringLiteral("MQTT: ") + pubTopicCtrl()->text().trimmed(); }
 QFuture<bool> MqttPanel::saveUnsavedChanges() {
     publish();
     return async::ready(!hasUnsavedChanges());
 }
-void MqttPanel::discardUnsavedChanges() { messageCtrl()->setText(m_published); }
 
 } // namespace StreamingHub

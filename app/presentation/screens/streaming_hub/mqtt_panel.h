@@ -8,7 +8,6 @@
 
 #include "domain/services/streaming/mqtt/mqtt_client.h"
 #include "presentation/screens/streaming_hub/form_panel.h"
-#include "presentation/widgets/unsaved_changes.h"
 
 class QLineEdit;
 class QPushButton;
@@ -22,9 +21,8 @@ struct MqttPanelOptions {
     int attemptMs = 5000;
 };
 
-class MqttPanel : public FormPanel, public UnsavedChanges {
+class MqttPanel : public FormPanel {
     Q_OBJECT
-    Q_INTERFACES(UnsavedChanges)
 public:
     static constexpr int kDefaultPort = 1883;
     static constexpr const char *kDemoHostKey = "stream_mqtt_demo_host";
@@ -39,8 +37,6 @@ public:
     void disconnectNow();
     void setTls(bool tls);
 
-    bool isConnected() const { return m_connected; }
-    bool isConnecting() const { return m_connecting; }
     bool tls() const { return m_tls; }
     MqttClient *client() const { return m_client; }
     // The host and port given to the client by the last connect.
@@ -56,22 +52,18 @@ public:
     QLineEdit *messageCtrl() const { return m_message->edit(); }
     QPushButton *tlsChip() const { return m_tlsChip; }
 
-    bool hasUnsavedChanges() const override;
-    QString unsavedSummary() const override;
     QFuture<bool> saveUnsavedChanges() override;
-    void discardUnsavedChanges() override;
+
+protected:
+    void redraw() override;
 
 private:
-    void redraw();
     void onDisconnected(MqttClient *client, int rc, const QString &reason);
 
     MqttPanelOptions m_options;
-    bool m_connected = false;
-    bool m_connecting = false;
     bool m_tls = false;
     QPointer<MqttClient> m_client;
     QPair<QString, int> m_lastEndpoint;
-    QString m_published;
     FieldBox *m_host, *m_port, *m_clientId, *m_user, *m_pass, *m_subTopic, *m_pubTopic, *m_message;
     QPushButton *m_tlsChip;
 };

@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 
 #include "core/l10n/app_strings.h"
-#include "core/utils/app_exception.h"
 #include "core/utils/async.h"
 #include "platform/preferences.h"
 
@@ -29,7 +28,7 @@ NatsPanel::NatsPanel(NatsPanelOptions options, QWidget *parent)
     m_pubSubject = pubSub.publishName;
     m_message = pubSub.message;
     finishForm([this] { (void)connectNow(); }, [this] { (void)disconnectNow(); }, section);
-    m_published = m_message->edit()->text();
+    keepDraft(m_message, m_pubSubject, QStringLiteral("NATS: "));
     redraw();
 }
 
@@ -46,88 +45,65 @@ void NatsPanel::dispose() {
 }
 
 QFuture<void> NatsPanel::connectNow() {
-    if (m_connecting || m_connected) return async::ready();
-    m_connecting = true;
-    redraw();
-    const QString typedHost = hostCtrl()->text();
-    const QString typedPort = portCtrl()->text();
-    const int port = portOr(typedPort, kDefaultPort);
-    const QString user = userCtrl()->text().trimmed();
-    const QString pass = passCtrl()->text();
-    const QString token = tokenCtrl()->text().trimmed();
-    std::optional<NatsLink::Options> options;
-    if (!user.isEmpty() || !token.isEmpty()) {
-        NatsLink::Options o;
-        if (!user.isEmpty()) o.user = user;
-        if (!pass.isEmpty()) o.password = pass;
-        if (!token.isEmpty()) o.token = token;
-        options = o;
-    }
-    QFuture<void> work = tunnelChoice()
-                             .resolveEndpoint(typedHost.trimmed(), port)
-                             .then(this,
-                                   [this, options, typedHost, typedPort](const QPair<QString, int> &endpoint) {
-                                       auto *link = new NatsLink(this);
-                                       QFuture<void> done = link->connect(endpoint.first, endpoint.second, options);
-                                       return async::ended(done).then(this, [this, link, done, typedHost, typedPort] {
-                                           if (std::exception_ptr e = async::errorOf(done)) {
-                                               link->deleteLater();
-                                               std::rethrow_exception(e);
-                                           }
-                                           connect(link, &NatsLink::message, this,
-                                                   [this](int, const QString &subject, const QByteArray &payload) {
-                                                       add(QStringLiteral("← [") + subject + QStringLiteral("] ") + QString::fromUtf8(payload));
-                                                   });
-                                           connect(link, &NatsLink::ended, this, [this, link](const QString &reason) {
-                                               if (link != m_client) return;
-                                               add(QStringLiteral("✖ ") + reason);
-                                               m_subscriptions.clear();
-                                               (void)m_client->close();
-                                               m_client->deleteLater();
-                                               m_client = nullptr;
-                                               (void)tunnelChoice().closeTunnel();
-                                               if (attached()) {
-                                                   m_connected = false;
-                                                   redraw();
-                                               }
-                                           });
-                                           m_client = link;
-                                           m_subscriptions.clear();
-                                           m_connected = true;
-                                           redraw();
-                                           add(QStringLiteral("← connected ke ") + typedHost + QLatin1Char(':') + typedPort +
-                                               tunnelChoice().sshSuffix());
-                                       });
-                                   })
-                             .unwrap();
-    return settleConnect(work, [this] {
-        m_connecting = false;
-        redraw();
+    return connectOnce([this] {
+        const QString typedHost = hostCtrl()->text();
+        const QString typedPort = portCtrl()->text();
+        const int port = portOr(typedPort, kDefaultPort);
+        const QString user = userCtrl()->text().trimmed();
+        const QString pass = passCtrl()->text();
+        const QString token = tokenCtrl()->text().trimmed();
+        std::optional<NatsLink::Options> options;
+        if (!user.isEmpty() || !token.isEmpty()) {
+            NatsLink::Options o;
+            if (!user.isEmpty()) o.user = user;
+            if (!pass.isEmpty()) o.password = pass;
+            if (!token.isEmpty()) o.token = token;
+            options = o;
+        }
+        return tunnelChoice()
+            .resolveEndpoint(typedHost.trimmed(), port)
+            .then(this,
+                  [this, options, typedHost, typedPort](const QPair<QString, int> &endpoint) {
+                      auto *link = new NatsLink(this);
+                      QFuture<void> done = link->connect(endpoint.first, endpoint.second, options);
+                      return async::ended(done).then(this, [this, link, done, typedHost, typedPort] {
+                          if (std::exception_ptr e = async::errorOf(done)) {
+                              link->deleteLater();
+                              std::rethrow_exception(e);
+                          }
+                          connect(link, &NatsLink::message, this, [this](int, const QString &subject, const QByteArray &payload) {
+                              messageReceived(subject, QString::fromUtf8(payload));
+                          });
+                          followEnd(link, m_client, [this] {
+                              m_subscriptions.clear();
+                              (void)m_client->close();
+                          });
+                          m_client = link;
+                          m_subscriptions.clear();
+                          setConnected(true);
+                          add(QStringLiteral("← connected ke ") + typedHost + QLatin1Char(':') + typedPort +
+                              tunnelChoice().sshSuffix());
+                      });
+                  })
+            .unwrap();
     });
 }
 
 void NatsPanel::subscribe() {
     const QString subject = subSubjectCtrl()->text().trimmed();
-    try {
-        if (!m_client) throw AppException(tr_("stream_not_connected"));
+    runLogged(m_client, [&] {
         m_subscriptions.append(m_client->subscribe(subject));
         add(QStringLiteral("→ subscribe ") + subject);
-    } catch (...) {
-        add(QStringLiteral("✖ ") + displayMessage(std::current_exception()));
-    }
+    });
 }
 
 void NatsPanel::publish() {
     const QString subject = pubSubjectCtrl()->text().trimmed();
     const QString text = messageCtrl()->text();
-    try {
-        if (!m_client) throw AppException(tr_("stream_not_connected"));
+    runLogged(m_client, [&] {
         m_client->publish(subject, text.toUtf8());
-        m_published = text;
-        add(QStringLiteral("→ [") + subject + QStringLiteral("] ") + text);
-    } catch (...) {
-        add(QStringLiteral("✖ ") + displayMessage(std::current_exception()));
-    }
+        messageSent(subject, text);
+    });
 }
 
 QFuture<void> NatsPanel::disconnectNow() {
@@ -141,20 +117,14 @@ QFuture<void> NatsPanel::disconnectNow() {
     }
     (void)tunnelChoice().closeTunnel();
     m_client = nullptr;
-    m_connected = false;
-    redraw();
+    setConnected(false);
     add(QStringLiteral("✖ disconnected"));
     return async::ended(closed);
 }
 
-void NatsPanel::redraw() { redrawFrame(m_connected, m_connecting); }
-
-bool NatsPanel::hasUnsavedChanges() const { return m_connected && messageCtrl()->text() != m_published; }
-QString NatsPanel::unsavedSummary() const { return QStringLiteral("NATS: ") + pubSubjectCtrl()->text().trimmed(); }
 QFuture<bool> NatsPanel::saveUnsavedChanges() {
     publish();
     return async::ready(!hasUnsavedChanges());
 }
-void NatsPanel::discardUnsavedChanges() { messageCtrl()->setText(m_published); }
 
 } // namespace StreamingHub

@@ -10,7 +10,6 @@
 
 #include "domain/services/streaming/nats/nats_link.h"
 #include "presentation/screens/streaming_hub/form_panel.h"
-#include "presentation/widgets/unsaved_changes.h"
 
 class QLineEdit;
 
@@ -20,9 +19,8 @@ struct NatsPanelOptions {
     TunnelMixin::ProfileSource profiles;
 };
 
-class NatsPanel : public FormPanel, public UnsavedChanges {
+class NatsPanel : public FormPanel {
     Q_OBJECT
-    Q_INTERFACES(UnsavedChanges)
 public:
     static constexpr int kDefaultPort = 4222;
     static constexpr const char *kDemoHostKey = "stream_nats_demo_host";
@@ -36,8 +34,6 @@ public:
     void publish();
     QFuture<void> disconnectNow();
 
-    bool isConnected() const { return m_connected; }
-    bool isConnecting() const { return m_connecting; }
     NatsLink *client() const { return m_client; }
     const QList<int> &subscriptions() const { return m_subscriptions; }
 
@@ -50,20 +46,12 @@ public:
     QLineEdit *pubSubjectCtrl() const { return m_pubSubject->edit(); }
     QLineEdit *messageCtrl() const { return m_message->edit(); }
 
-    bool hasUnsavedChanges() const override;
-    QString unsavedSummary() const override;
     QFuture<bool> saveUnsavedChanges() override;
-    void discardUnsavedChanges() override;
 
 private:
-    void redraw();
-
     NatsPanelOptions m_options;
-    bool m_connected = false;
-    bool m_connecting = false;
     QPointer<NatsLink> m_client;
     QList<int> m_subscriptions;
-    QString m_published;
     FieldBox *m_host, *m_port, *m_user, *m_pass, *m_token, *m_subSubject, *m_pubSubject, *m_message;
 };
 

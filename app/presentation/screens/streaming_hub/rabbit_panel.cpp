@@ -36,7 +36,7 @@ RabbitPanel::RabbitPanel(RabbitPanelOptions options, QWidget *parent)
     actions->addStretch(1);
     s->addLayout(actions);
     finishForm([this] { (void)connectNow(); }, [this] { (void)disconnectNow(); }, section);
-    m_published = m_message->edit()->text();
+    keepDraft(m_message, m_queue, QStringLiteral("RabbitMQ: "));
     redraw();
 }
 
@@ -62,20 +62,17 @@ QFuture<void> RabbitPanel::logged(QFuture<void> work) {
 }
 
 QFuture<void> RabbitPanel::connectNow() {
-    if (m_connecting || m_connected) return async::ready();
-    m_connecting = true;
-    redraw();
-    const QString typedHost = hostCtrl()->text();
-    const QString typedPort = portCtrl()->text();
-    const QString typedVhost = vhostCtrl()->text();
-    AmqpSettings settings;
-    settings.vhost = typedVhost.trimmed().isEmpty() ? QStringLiteral("/") : typedVhost.trimmed();
-    settings.user = userCtrl()->text().trimmed();
-    settings.password = passCtrl()->text();
-    settings.connectMs = m_options.connectMs;
-    settings.rpcMs = m_options.rpcMs;
-    QFuture<void> work =
-        tunnelChoice()
+    return connectOnce([this] {
+        const QString typedHost = hostCtrl()->text();
+        const QString typedPort = portCtrl()->text();
+        const QString typedVhost = vhostCtrl()->text();
+        AmqpSettings settings;
+        settings.vhost = typedVhost.trimmed().isEmpty() ? QStringLiteral("/") : typedVhost.trimmed();
+        settings.user = userCtrl()->text().trimmed();
+        settings.password = passCtrl()->text();
+        settings.connectMs = m_options.connectMs;
+        settings.rpcMs = m_options.rpcMs;
+        return tunnelChoice()
             .resolveEndpoint(typedHost.trimmed(), portOr(typedPort, kDefaultPort))
             .then(this,
                   [this, settings, typedHost, typedPort, typedVhost](const QPair<QString, int> &endpoint) mutable {
@@ -89,30 +86,16 @@ QFuture<void> RabbitPanel::connectNow() {
                               std::rethrow_exception(e);
                           }
                           connect(link, &AmqpLink::delivery, this, [this](const QString &key, const QByteArray &body) {
-                              add(QStringLiteral("← [") + key + QStringLiteral("] ") + QString::fromUtf8(body));
+                              messageReceived(key, QString::fromUtf8(body));
                           });
-                          connect(link, &AmqpLink::ended, this, [this, link](const QString &reason) {
-                              if (link != m_client) return;
-                              add(QStringLiteral("✖ ") + reason);
-                              m_client->deleteLater();
-                              m_client = nullptr;
-                              (void)tunnelChoice().closeTunnel();
-                              if (attached()) {
-                                  m_connected = false;
-                                  redraw();
-                              }
-                          });
+                          followEnd(link, m_client);
                           m_client = link;
-                          m_connected = true;
-                          redraw();
+                          setConnected(true);
                           add(QStringLiteral("← connected ke ") + typedHost + QLatin1Char(':') + typedPort + QStringLiteral(" (vhost ") +
                               typedVhost + QLatin1Char(')') + tunnelChoice().sshSuffix());
                       });
                   })
             .unwrap();
-    return settleConnect(work, [this] {
-        m_connecting = false;
-        redraw();
     });
 }
 
@@ -126,8 +109,7 @@ QFuture<void> RabbitPanel::publish() {
     QFuture<void> work = declared.then(this, [this, link, queue, text] {
                                    if (!link) throw AppException(tr_("stream_amqp_not_connected"));
                                    return link->publish(queue, text.toUtf8()).then(this, [this, queue, text] {
-                                       m_published = text;
-                                       add(QStringLiteral("→ [") + queue + QStringLiteral("] ") + text);
+                                       messageSent(queue, text);
                                    });
                                }).unwrap();
     return logged(work);
@@ -159,8 +141,7 @@ QFuture<void> RabbitPanel::disconnectNow() {
     auto finished = async::startedPromise<void>();
     async::ended(closed).then(this, [this, finished] {
         tunnelChoice().closeTunnel().then(this, [this, finished] {
-            m_connected = false;
-            redraw();
+            setConnected(false);
             add(QStringLiteral("✖ disconnected"));
             finished->finish();
         });
@@ -168,13 +149,8 @@ QFuture<void> RabbitPanel::disconnectNow() {
     return finished->future();
 }
 
-void RabbitPanel::redraw() { redrawFrame(m_connected, m_connecting); }
-
-bool RabbitPanel::hasUnsavedChanges() const { return m_connected && messageCtrl()->text() != m_published; }
-QString RabbitPanel::unsavedSummary() const { return QStringLiteral("RabbitMQ: ") + queueCtrl()->text().trimmed(); }
 QFuture<bool> RabbitPanel::saveUnsavedChanges() {
     return publish().then(this, [this] { return !hasUnsavedChanges(); });
 }
-void RabbitPanel::discardUnsavedChanges() { messageCtrl()->setText(m_published); }
 
 } // namespace StreamingHub

@@ -10,7 +10,6 @@
 
 #include "domain/services/streaming/amqp/amqp_link.h"
 #include "presentation/screens/streaming_hub/form_panel.h"
-#include "presentation/widgets/unsaved_changes.h"
 
 class QLineEdit;
 
@@ -22,9 +21,8 @@ struct RabbitPanelOptions {
     int rpcMs = 15000;
 };
 
-class RabbitPanel : public FormPanel, public UnsavedChanges {
+class RabbitPanel : public FormPanel {
     Q_OBJECT
-    Q_INTERFACES(UnsavedChanges)
 public:
     static constexpr int kDefaultPort = 5672;
     static constexpr const char *kPasswordKey = "stream_rabbit_default_password";
@@ -38,8 +36,6 @@ public:
     QFuture<void> consume();
     QFuture<void> disconnectNow();
 
-    bool isConnected() const { return m_connected; }
-    bool isConnecting() const { return m_connecting; }
     AmqpLink *client() const { return m_client; }
 
     QLineEdit *hostCtrl() const { return m_host->edit(); }
@@ -50,20 +46,13 @@ public:
     QLineEdit *queueCtrl() const { return m_queue->edit(); }
     QLineEdit *messageCtrl() const { return m_message->edit(); }
 
-    bool hasUnsavedChanges() const override;
-    QString unsavedSummary() const override;
     QFuture<bool> saveUnsavedChanges() override;
-    void discardUnsavedChanges() override;
 
 private:
-    void redraw();
     QFuture<void> logged(QFuture<void> work);
 
     RabbitPanelOptions m_options;
-    bool m_connected = false;
-    bool m_connecting = false;
     QPointer<AmqpLink> m_client;
-    QString m_published;
     FieldBox *m_host, *m_port, *m_vhost, *m_user, *m_pass, *m_queue, *m_message;
 };
 

@@ -41,7 +41,7 @@ RedisStreamsPanel::RedisStreamsPanel(RedisStreamsPanelOptions options, QWidget *
     actions->addStretch(1);
     s->addLayout(actions);
     finishForm([this] { (void)connectNow(); }, [this] { disconnectNow(); }, section);
-    m_added = m_value->edit()->text();
+    keepDraft(m_value, m_key, QStringLiteral("Redis Streams: "));
     redraw();
 }
 
@@ -74,7 +74,7 @@ QFuture<RedisValue> RedisStreamsPanel::send(const QList<QByteArray> &args) {
 }
 
 QFuture<void> RedisStreamsPanel::connectNow() {
-    if (m_busy || m_connected) return async::ready();
+    if (m_busy || isConnected()) return async::ready();
     return guard([this] {
         const QString typedHost = hostCtrl()->text();
         const QString typedPort = portCtrl()->text();
@@ -95,20 +95,9 @@ QFuture<void> RedisStreamsPanel::connectNow() {
                                   client->deleteLater(); // what the attempt opened is closed already
                                   std::rethrow_exception(e);
                               }
-                              connect(client, &RedisClient::ended, this, [this, client](const QString &reason) {
-                                  if (client != m_client) return;
-                                  add(QStringLiteral("✖ ") + reason);
-                                  m_client->deleteLater();
-                                  m_client = nullptr;
-                                  (void)tunnelChoice().closeTunnel();
-                                  if (attached()) {
-                                      m_connected = false;
-                                      redraw();
-                                  }
-                              });
+                              followEnd(client, m_client);
                               m_client = client;
-                              m_connected = true;
-                              redraw();
+                              setConnected(true);
                               add(QStringLiteral("← connected ke ") + typedHost + QLatin1Char(':') + typedPort + tunnelChoice().sshSuffix());
                           });
                       })
@@ -135,7 +124,7 @@ QFuture<void> RedisStreamsPanel::xadd() {
         const QString value = valueCtrl()->text();
         return send({"XADD", key.toUtf8(), "*", fieldCtrl()->text().trimmed().toUtf8(), value.toUtf8()})
             .then(this, [this, key, value](const RedisValue &reply) {
-                m_added = value;
+                draftSent(value);
                 add(RedisStreams::addLine(key, reply));
             });
     });
@@ -161,21 +150,17 @@ void RedisStreamsPanel::disconnectNow() {
         m_client = nullptr;
     }
     (void)tunnelChoice().closeTunnel();
-    m_connected = false;
-    redraw();
+    setConnected(false);
     add(QStringLiteral("✖ disconnected"));
 }
 
 void RedisStreamsPanel::redraw() {
-    redrawFrame(m_connected, m_busy && !m_connected);
+    redrawFrame(isConnected(), m_busy && !isConnected());
     for (QPushButton *b : {m_xlenBtn, m_xaddBtn, m_readBtn}) b->setEnabled(!m_busy);
 }
 
-bool RedisStreamsPanel::hasUnsavedChanges() const { return m_connected && valueCtrl()->text() != m_added; }
-QString RedisStreamsPanel::unsavedSummary() const { return QStringLiteral("Redis Streams: ") + keyCtrl()->text().trimmed(); }
 QFuture<bool> RedisStreamsPanel::saveUnsavedChanges() {
     return xadd().then(this, [this] { return !hasUnsavedChanges(); });
 }
-void RedisStreamsPanel::discardUnsavedChanges() { valueCtrl()->setText(m_added); }
 
 } // namespace StreamingHub

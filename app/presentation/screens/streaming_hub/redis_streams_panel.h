@@ -11,7 +11,6 @@
 
 #include "domain/services/redis/redis_client.h"
 #include "presentation/screens/streaming_hub/form_panel.h"
-#include "presentation/widgets/unsaved_changes.h"
 
 class QLineEdit;
 class QPushButton;
@@ -23,9 +22,8 @@ struct RedisStreamsPanelOptions {
     RedisLimits limits{15000, 15000};
 };
 
-class RedisStreamsPanel : public FormPanel, public UnsavedChanges {
+class RedisStreamsPanel : public FormPanel {
     Q_OBJECT
-    Q_INTERFACES(UnsavedChanges)
 public:
     static constexpr int kDefaultPort = 6379;
 
@@ -39,7 +37,6 @@ public:
     QFuture<void> xread();
     void disconnectNow();
 
-    bool isConnected() const { return m_connected; }
     bool isBusy() const { return m_busy; }
     QString lastId() const { return m_lastId; }
     RedisClient *client() const { return m_client; }
@@ -55,23 +52,20 @@ public:
     QPushButton *xaddButton() const { return m_xaddBtn; }
     QPushButton *readButton() const { return m_readBtn; }
 
-    bool hasUnsavedChanges() const override;
-    QString unsavedSummary() const override;
     QFuture<bool> saveUnsavedChanges() override;
-    void discardUnsavedChanges() override;
+
+protected:
+    void redraw() override;
 
 private:
     QFuture<void> guard(std::function<QFuture<void>()> action);
     QFuture<RedisValue> send(const QList<QByteArray> &args);
-    void redraw();
     FieldBox *field0(const QString &label, const QString &text, bool obscure = false);
 
     RedisStreamsPanelOptions m_options;
-    bool m_connected = false;
     bool m_busy = false;
     QString m_lastId = QStringLiteral("0");
     QPointer<RedisClient> m_client;
-    QString m_added;
     FieldBox *m_host, *m_port, *m_user, *m_pass, *m_key, *m_field, *m_value;
     QPushButton *m_xlenBtn, *m_xaddBtn, *m_readBtn;
 };

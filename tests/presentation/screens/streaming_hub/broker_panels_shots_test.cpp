@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "core/theme/app_theme.h"
+#include "presentation/screens/streaming_hub/panel_checks.h"
 #include "presentation/screens/streaming_hub/streaming_hub_screen.h"
 #include "support/await.h"
 #include "support/test_env.h"
@@ -12,6 +13,7 @@
 namespace broker_panels_shots_test {
 
 using namespace StreamingHub;
+using panelchecks::pointAt;
 using testawait::await;
 
 // The four panels connected to the harness's brokers, light and dark (PNG files only when
@@ -24,33 +26,28 @@ TEST(BrokerPanelsShots, ConnectedPanelsLightAndDark) {
     WF_REQUIRE_SERVER(rabbit, "RABBITMQ");
     WF_REQUIRE_SERVER(redis, "REDIS_STREAMS");
     QDir().mkpath(dir);
+    // MQTT and NATS: connected, then one subscription and one message each.
+    const auto pubSub = [](auto *panel, const testenv::Server &server) {
+        pointAt(*panel, server);
+        await(panel->connectNow(), 20000);
+        panel->subscribe();
+        panel->publish();
+    };
     for (const bool dark : {false, true}) {
         AppTheme::apply(dark);
         StreamingHubScreen s;
         s.resize(1280, 860);
         s.show();
-        MqttPanel *m = s.mqttPanel();
-        m->hostCtrl()->setText(mqtt.host);
-        m->portCtrl()->setText(QString::number(mqtt.port));
-        await(m->connectNow(), 20000);
-        m->subscribe();
-        m->publish();
-        NatsPanel *n = s.natsPanel();
-        n->hostCtrl()->setText(nats.host);
-        n->portCtrl()->setText(QString::number(nats.port));
-        await(n->connectNow(), 20000);
-        n->subscribe();
-        n->publish();
+        pubSub(s.mqttPanel(), mqtt);
+        pubSub(s.natsPanel(), nats);
         RabbitPanel *r = s.rabbitPanel();
-        r->hostCtrl()->setText(rabbit.host);
-        r->portCtrl()->setText(QString::number(rabbit.port));
+        pointAt(*r, rabbit);
         r->passCtrl()->setText(rabbit.password);
         await(r->connectNow(), 30000);
         await(r->consume(), 20000);
         await(r->publish(), 20000);
         RedisStreamsPanel *d = s.redisStreamsPanel();
-        d->hostCtrl()->setText(redis.host);
-        d->portCtrl()->setText(QString::number(redis.port));
+        pointAt(*d, redis);
         d->userCtrl()->setText(redis.user);
         d->passCtrl()->setText(redis.password);
         await(d->connectNow(), 20000);

@@ -3,12 +3,13 @@
 #include <QLineEdit>
 #include <memory>
 
-#include "domain/services/ssh/ssh_test_env.h"
 #include "domain/services/ssh/ssh_tunnel.h"
 #include "presentation/screens/streaming_hub/mqtt_panel.h"
 #include "presentation/screens/streaming_hub/nats_panel.h"
+#include "presentation/screens/streaming_hub/panel_checks.h"
 #include "presentation/screens/streaming_hub/rabbit_panel.h"
 #include "presentation/screens/streaming_hub/redis_streams_panel.h"
+#include "presentation/screens/streaming_hub/ssh_harness.h"
 #include "support/await.h"
 
 namespace broker_panels_tunnel_test {
@@ -16,28 +17,26 @@ namespace broker_panels_tunnel_test {
 namespace {
 
 using namespace StreamingHub;
+using panelchecks::lastLine;
 using testawait::await;
 
-template <typename P> QString lastLine(const P &p) { return p.log().logs().value(p.log().logs().size() - 1); }
-
-// The four panels through the harness sshd, as an "SSH Only" profile named "Harness".
-class BrokersThroughSsh : public sshtest::SshServerTest {
+// The four panels through the harness sshd.
+class BrokersThroughSsh : public sshharness::ThroughSshTest {
 protected:
-    void SetUp() override {
-        SshServerTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        useAsApplicationDefaults();
-        ConnectionProfile p(QStringLiteral("harness"), QStringLiteral("Harness"), EngineNames::sshOnly, server.host, server.port, server.user,
-                            server.password);
-        if (server.password.isEmpty()) p.sshPrivateKey = server.extra;
-        p.useSshKey = server.password.isEmpty();
-        harness = p;
-    }
     template <typename P> void through(P &panel) {
         panel.attach();
         panel.tunnelChoice().setSshProfile(*harness);
     }
-    std::optional<ConnectionProfile> harness;
+    // Connects `panel` to `server` through the tunnel: the connect line names the server as
+    // typed, then `detail`, then the SSH suffix.
+    template <typename P> void connectsThrough(P &panel, const testenv::Server &server, const QString &detail = {}) {
+        through(panel);
+        panelchecks::pointAt(panel, server);
+        await(panel.connectNow(), 40000);
+        ASSERT_TRUE(panel.isConnected()) << lastLine(panel).toStdString();
+        EXPECT_EQ(lastLine(panel), QStringLiteral("← connected ke ") + server.host + QLatin1Char(':') +
+                                       QString::number(server.port) + detail + QStringLiteral(" (via SSH Harness)"));
+    }
 };
 
 } // namespace
@@ -66,12 +65,7 @@ TEST_F(BrokersThroughSsh, MqttTlsIsCheckedAgainstTheTypedHostWhileTheClientDials
 TEST_F(BrokersThroughSsh, NatsConnectLineCarriesTheSshSuffix) {
     WF_REQUIRE_SERVER(nats, "NATS");
     NatsPanel p;
-    through(p);
-    p.hostCtrl()->setText(nats.host);
-    p.portCtrl()->setText(QString::number(nats.port));
-    await(p.connectNow(), 40000);
-    ASSERT_TRUE(p.isConnected()) << lastLine(p).toStdString();
-    EXPECT_EQ(lastLine(p), QStringLiteral("← connected ke ") + nats.host + QLatin1Char(':') + QString::number(nats.port) + QStringLiteral(" (via SSH Harness)"));
+    ASSERT_NO_FATAL_FAILURE(connectsThrough(p, nats));
     await(p.disconnectNow(), 20000);
     EXPECT_EQ(p.tunnelChoice().tunnel(), nullptr);
     EXPECT_TRUE(serverSessionsBecome(0));
@@ -80,14 +74,8 @@ TEST_F(BrokersThroughSsh, NatsConnectLineCarriesTheSshSuffix) {
 TEST_F(BrokersThroughSsh, RabbitConnectLineCarriesTheSshSuffixAndDisconnectWaitsForTheTunnel) {
     WF_REQUIRE_SERVER(rabbit, "RABBITMQ");
     RabbitPanel p;
-    through(p);
-    p.hostCtrl()->setText(rabbit.host);
-    p.portCtrl()->setText(QString::number(rabbit.port));
     p.passCtrl()->setText(rabbit.password);
-    await(p.connectNow(), 40000);
-    ASSERT_TRUE(p.isConnected()) << lastLine(p).toStdString();
-    EXPECT_EQ(lastLine(p), QStringLiteral("← connected ke ") + rabbit.host + QLatin1Char(':') + QString::number(rabbit.port) +
-                               QStringLiteral(" (vhost /) (via SSH Harness)"));
+    ASSERT_NO_FATAL_FAILURE(connectsThrough(p, rabbit, QStringLiteral(" (vhost /)")));
     await(p.disconnectNow(), 20000);
     EXPECT_EQ(lastLine(p), QStringLiteral("✖ disconnected"));
     EXPECT_EQ(p.tunnelChoice().tunnel(), nullptr);
@@ -97,13 +85,8 @@ TEST_F(BrokersThroughSsh, RabbitConnectLineCarriesTheSshSuffixAndDisconnectWaits
 TEST_F(BrokersThroughSsh, RedisConnectLineCarriesTheSshSuffixAndDisposeClosesTheTunnel) {
     WF_REQUIRE_SERVER(redis, "REDIS_STREAMS");
     RedisStreamsPanel p;
-    through(p);
-    p.hostCtrl()->setText(redis.host);
-    p.portCtrl()->setText(QString::number(redis.port));
     p.passCtrl()->setText(redis.password);
-    await(p.connectNow(), 40000);
-    ASSERT_TRUE(p.isConnected()) << lastLine(p).toStdString();
-    EXPECT_EQ(lastLine(p), QStringLiteral("← connected ke ") + redis.host + QLatin1Char(':') + QString::number(redis.port) + QStringLiteral(" (via SSH Harness)"));
+    ASSERT_NO_FATAL_FAILURE(connectsThrough(p, redis));
     p.dispose();
     EXPECT_EQ(p.tunnelChoice().tunnel(), nullptr);
     EXPECT_TRUE(serverSessionsBecome(0));

@@ -4,10 +4,11 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "domain/services/ssh/ssh_test_env.h"
 #include "domain/services/ssh/ssh_tunnel.h"
 #include "presentation/screens/streaming_hub/hub_fakes.h"
 #include "presentation/screens/streaming_hub/kafka_panel.h"
+#include "presentation/screens/streaming_hub/panel_checks.h"
+#include "presentation/screens/streaming_hub/ssh_harness.h"
 #include "support/await.h"
 #include "support/loopback_peers.h"
 
@@ -17,30 +18,19 @@ namespace {
 
 using namespace StreamingHub;
 using namespace hubfakes;
+using panelchecks::lastLine;
 using testawait::await;
 
-// The Kafka panel through the harness sshd, as an "SSH Only" profile, with a known-hosts store
-// of the test's own that accepts the server's key.
-class KafkaThroughSsh : public sshtest::SshServerTest {
+// The Kafka panel through the harness sshd, with a known-hosts store of the test's own that
+// accepts the server's key.
+class KafkaThroughSsh : public sshharness::ThroughSshTest {
 protected:
-    void SetUp() override {
-        SshServerTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        useAsApplicationDefaults();
-        ConnectionProfile p(QStringLiteral("harness"), QStringLiteral("Harness"), EngineNames::sshOnly, server.host, server.port, server.user,
-                            server.password);
-        if (server.password.isEmpty()) p.sshPrivateKey = server.extra;
-        p.useSshKey = server.password.isEmpty();
-        harness = p;
-    }
     std::unique_ptr<KafkaPanel> panel(KafkaPanelOptions options = {}) {
         auto p = std::make_unique<KafkaPanel>(std::move(options));
         p->attach();
         p->tunnelChoice().setSshProfile(*harness);
         return p;
     }
-    static QString lastLine(const KafkaPanel &p) { return p.log().logs().value(p.log().logs().size() - 1); }
-    std::optional<ConnectionProfile> harness;
 };
 
 TEST_F(KafkaThroughSsh, NativeConnectGoesThroughTheTunnelAndDisconnectClosesIt) {

@@ -8,6 +8,7 @@
 
 #include "presentation/screens/streaming_hub/broker_cli.h"
 #include "presentation/screens/streaming_hub/mqtt_panel.h"
+#include "presentation/screens/streaming_hub/panel_checks.h"
 #include "support/await.h"
 #include "support/loopback_peers.h"
 #include "support/test_env.h"
@@ -17,23 +18,15 @@ namespace mqtt_panel_test {
 namespace {
 
 using namespace StreamingHub;
+using panelchecks::lastLine;
 using testawait::await;
 using testawait::spinUntil;
 
 std::unique_ptr<MqttPanel> attachedPanel(MqttPanelOptions options = {}) {
-    auto p = std::make_unique<MqttPanel>(std::move(options));
-    p->attach();
-    return p;
+    return panelchecks::attached<MqttPanel>(std::move(options));
 }
-
-QString lastLine(const MqttPanel &p) { return p.log().logs().value(p.log().logs().size() - 1); }
 
 int countOf(const QStringList &lines, const QString &line) { return int(lines.count(line)); }
-
-void pointAt(MqttPanel &p, const testenv::Server &s) {
-    p.hostCtrl()->setText(s.host);
-    p.portCtrl()->setText(QString::number(s.port));
-}
 
 QString uniqueTopic(const char *what) { return QStringLiteral("wf/test/") + QLatin1String(what) + QLatin1Char('/') + QString::number(qint64(QDateTime::currentMSecsSinceEpoch())); }
 
@@ -113,7 +106,7 @@ protected:
     }
     std::unique_ptr<MqttPanel> connected(const testenv::Server &s) {
         auto p = attachedPanel();
-        pointAt(*p, s);
+        panelchecks::pointAt(*p, s);
         await(p->connectNow(), 20000);
         EXPECT_TRUE(p->isConnected()) << lastLine(*p).toStdString();
         return p;
@@ -125,7 +118,7 @@ TEST_F(MqttBroker, ConnectSpeaks31WithCleanSessionAndKeepAlive30) {
     const QString log = openBroker.extra;
     const qsizetype from = brokercli::fileSize(log);
     auto p = attachedPanel();
-    pointAt(*p, openBroker);
+    panelchecks::pointAt(*p, openBroker);
     p->hostCtrl()->setText(QStringLiteral("  ") + openBroker.host + QStringLiteral(" "));
     await(p->connectNow(), 20000);
     ASSERT_TRUE(p->isConnected()) << lastLine(*p).toStdString();
@@ -151,7 +144,7 @@ TEST_F(MqttBroker, CredentialsAsTheClientSendsThem) {
     };
     for (const auto &c : cases) {
         auto p = attachedPanel();
-        pointAt(*p, authBroker);
+        panelchecks::pointAt(*p, authBroker);
         p->userCtrl()->setText(c.user);
         p->passCtrl()->setText(c.pass);
         await(p->connectNow(), 20000);
@@ -275,10 +268,7 @@ TEST(MqttPanelEnds, ABrokerThatStopsLeavesThePanelReadyToReconnect) {
     auto p = attachedPanel();
     p->hostCtrl()->setText(QStringLiteral("127.0.0.1"));
     p->portCtrl()->setText(QString::number(port));
-    ASSERT_TRUE(spinUntil([&] {
-        await(p->connectNow(), 10000);
-        return p->isConnected();
-    }, 8000)) << lastLine(*p).toStdString();
+    ASSERT_TRUE(panelchecks::connectsWithin(*p, 8000)) << lastLine(*p).toStdString();
     broker.reset();
     ASSERT_TRUE(spinUntil([&] { return !p->isConnected(); }, 8000));
     const QStringList logs = p->log().logs();
@@ -288,10 +278,7 @@ TEST(MqttPanelEnds, ABrokerThatStopsLeavesThePanelReadyToReconnect) {
     EXPECT_NE(logs.last(), QStringLiteral("✖ disconnected"));
     EXPECT_TRUE(p->connectButton()->isVisibleTo(p.get()));
     broker = std::make_unique<brokercli::Running>(program, QStringList{QStringLiteral("-c"), conf.fileName()});
-    EXPECT_TRUE(spinUntil([&] {
-        await(p->connectNow(), 10000);
-        return p->isConnected();
-    }, 8000)) << lastLine(*p).toStdString();
+    EXPECT_TRUE(panelchecks::connectsWithin(*p, 8000)) << lastLine(*p).toStdString();
 }
 
 TEST(MqttPanelLifecycle, DisposeDropsLaterLinesAndHoldsNoClient) {

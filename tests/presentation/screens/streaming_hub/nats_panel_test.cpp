@@ -7,6 +7,7 @@
 
 #include "presentation/screens/streaming_hub/broker_cli.h"
 #include "presentation/screens/streaming_hub/nats_panel.h"
+#include "presentation/screens/streaming_hub/panel_checks.h"
 #include "support/await.h"
 #include "support/loopback_peers.h"
 #include "support/test_env.h"
@@ -16,16 +17,11 @@ namespace nats_panel_test {
 namespace {
 
 using namespace StreamingHub;
+using panelchecks::lastLine;
 using testawait::await;
 using testawait::spinUntil;
 
-std::unique_ptr<NatsPanel> attachedPanel() {
-    auto p = std::make_unique<NatsPanel>();
-    p->attach();
-    return p;
-}
-
-QString lastLine(const NatsPanel &p) { return p.log().logs().value(p.log().logs().size() - 1); }
+std::unique_ptr<NatsPanel> attachedPanel() { return panelchecks::attached<NatsPanel>(); }
 
 // The last CONNECT of a C client in a server's trace after `from` bytes.
 QByteArray lastConnect(const QString &trace, qsizetype from) {
@@ -67,8 +63,7 @@ TEST_F(NatsServer, ConnectSendsOnlyTheCredentialsThatAreSet) {
     for (const auto &c : cases) {
         const qsizetype from = brokercli::fileSize(c.server->extra);
         auto p = attachedPanel();
-        p->hostCtrl()->setText(c.server->host);
-        p->portCtrl()->setText(QString::number(c.server->port));
+        panelchecks::pointAt(*p, *c.server);
         p->userCtrl()->setText(c.user);
         p->passCtrl()->setText(c.pass);
         p->tokenCtrl()->setText(c.token);
@@ -84,8 +79,7 @@ TEST_F(NatsServer, ConnectSendsOnlyTheCredentialsThatAreSet) {
 
 TEST_F(NatsServer, ARefusedLoginIsLoggedAndLeavesThePanelDisconnected) {
     auto p = attachedPanel();
-    p->hostCtrl()->setText(userServer.host);
-    p->portCtrl()->setText(QString::number(userServer.port));
+    panelchecks::pointAt(*p, userServer);
     p->userCtrl()->setText(userServer.user);
     p->passCtrl()->setText(QStringLiteral("wrong"));
     await(p->connectNow(), 15000);
@@ -125,8 +119,7 @@ TEST_F(NatsServer, TwoSubscriptionsLogEachMessageTwiceAndDisconnectUnsubscribesB
 TEST_F(NatsServer, AnInvalidUtf8PayloadIsShownWithReplacementCharacters) {
     const QString subject = uniqueSubject("bytes");
     auto p = attachedPanel();
-    p->hostCtrl()->setText(openServer.host);
-    p->portCtrl()->setText(QString::number(openServer.port));
+    panelchecks::pointAt(*p, openServer);
     await(p->connectNow(), 15000);
     ASSERT_TRUE(p->isConnected());
     p->subSubjectCtrl()->setText(subject);
@@ -153,19 +146,13 @@ TEST(NatsPanelEnds, AServerThatStopsIsLoggedAndThePanelCanConnectAgain) {
     auto p = attachedPanel();
     p->hostCtrl()->setText(QStringLiteral("127.0.0.1"));
     p->portCtrl()->setText(QString::number(port));
-    ASSERT_TRUE(spinUntil([&] {
-        await(p->connectNow(), 10000);
-        return p->isConnected();
-    }, 8000)) << lastLine(*p).toStdString();
+    ASSERT_TRUE(panelchecks::connectsWithin(*p, 8000)) << lastLine(*p).toStdString();
     server.reset();
     ASSERT_TRUE(spinUntil([&] { return !p->isConnected(); }, 8000));
     EXPECT_TRUE(lastLine(*p).startsWith(QStringLiteral("✖ "))) << lastLine(*p).toStdString();
     EXPECT_EQ(p->client(), nullptr);
     server = std::make_unique<brokercli::Running>(program, args);
-    EXPECT_TRUE(spinUntil([&] {
-        await(p->connectNow(), 10000);
-        return p->isConnected();
-    }, 8000)) << lastLine(*p).toStdString();
+    EXPECT_TRUE(panelchecks::connectsWithin(*p, 8000)) << lastLine(*p).toStdString();
 }
 
 TEST(NatsPanelLifecycle, ARefusedTcpConnectIsLoggedAndDisposeDropsLaterLines) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "presentation/screens/streaming_hub/broker_cli.h"
+#include "presentation/screens/streaming_hub/panel_checks.h"
 #include "presentation/screens/streaming_hub/rabbit_panel.h"
 #include "support/await.h"
 #include "support/test_env.h"
@@ -15,10 +16,9 @@ namespace rabbit_panel_test {
 namespace {
 
 using namespace StreamingHub;
+using panelchecks::lastLine;
 using testawait::await;
 using testawait::spinUntil;
-
-QString lastLine(const RabbitPanel &p) { return p.log().logs().value(p.log().logs().size() - 1); }
 
 QString uniqueQueue(const char *what) { return QStringLiteral("wf.test.") + QLatin1String(what) + QLatin1Char('.') + QString::number(QDateTime::currentMSecsSinceEpoch()); }
 
@@ -37,10 +37,8 @@ protected:
         broker = rabbit;
     }
     std::unique_ptr<RabbitPanel> panel(RabbitPanelOptions options = {}) {
-        auto p = std::make_unique<RabbitPanel>(std::move(options));
-        p->attach();
-        p->hostCtrl()->setText(broker.host);
-        p->portCtrl()->setText(QString::number(broker.port));
+        auto p = panelchecks::attached<RabbitPanel>(std::move(options));
+        panelchecks::pointAt(*p, broker);
         p->passCtrl()->setText(broker.password);
         return p;
     }

@@ -6,6 +6,7 @@
 
 #include "domain/services/streaming/redis_streams/redis_stream_replies.h"
 #include "presentation/screens/streaming_hub/broker_cli.h"
+#include "presentation/screens/streaming_hub/panel_checks.h"
 #include "presentation/screens/streaming_hub/redis_streams_panel.h"
 #include "support/await.h"
 #include "support/test_env.h"
@@ -15,10 +16,9 @@ namespace redis_streams_panel_test {
 namespace {
 
 using namespace StreamingHub;
+using panelchecks::lastLine;
 using testawait::await;
 using testawait::spinUntil;
-
-QString lastLine(const RedisStreamsPanel &p) { return p.log().logs().value(p.log().logs().size() - 1); }
 
 QString uniqueKey(const char *what) { return QStringLiteral("wf:test:") + QLatin1String(what) + QLatin1Char(':') + QString::number(QDateTime::currentMSecsSinceEpoch()); }
 
@@ -67,10 +67,8 @@ protected:
         server = redis;
     }
     std::unique_ptr<RedisStreamsPanel> panel(const QString &user, const QString &pass) {
-        auto p = std::make_unique<RedisStreamsPanel>();
-        p->attach();
-        p->hostCtrl()->setText(server.host);
-        p->portCtrl()->setText(QString::number(server.port));
+        auto p = panelchecks::attached<RedisStreamsPanel>();
+        panelchecks::pointAt(*p, server);
         p->userCtrl()->setText(user);
         p->passCtrl()->setText(pass);
         return p;
