@@ -260,8 +260,10 @@ QFuture<void> QueryEditorCore::commit() {
     }
     // PostgreSQL answers COMMIT of an aborted transaction with a rollback and no error; any
     // statement in that state fails with 25P02, so one harmless statement tells them apart.
+    // Here and below, answers end on workers while the editor may be closing: onEnded, never
+    // then(this), so nothing is posted to a core being deleted.
     const QFuture<Rows> probe = sendOn(*target, QStringLiteral("SELECT 1"));
-    async::ended(probe).then(this, [this, probe, target, done] {
+    async::onEnded(this, probe, [this, target, done](const auto &probe) {
         const std::exception_ptr error = errorOf(probe);
         if (m_disposed || m_txTarget != target) {
             done->finish();
@@ -279,7 +281,7 @@ QFuture<void> QueryEditorCore::commit() {
 
 void QueryEditorCore::sendCommit(const std::shared_ptr<Target> &target, const std::shared_ptr<QPromise<void>> &done) {
     const QFuture<Rows> sent = sendOn(*target, QueryEditorRules::commitStatement);
-    async::ended(sent).then(this, [this, sent, target, done] {
+    async::onEnded(this, sent, [this, target, done](const auto &sent) {
         const std::exception_ptr error = errorOf(sent);
         if (!m_disposed && m_txTarget == target) {
             if (error) {
@@ -307,7 +309,7 @@ void QueryEditorCore::endAborted(const std::shared_ptr<Target> &target, const st
 void QueryEditorCore::rollBack(const std::shared_ptr<Target> &target, const std::shared_ptr<QPromise<void>> &done,
                                const std::function<QPair<QString, bool>(std::exception_ptr)> &status) {
     const QFuture<Rows> sent = sendOn(*target, QueryEditorRules::rollbackStatement);
-    async::ended(sent).then(this, [this, sent, target, done, status] {
+    async::onEnded(this, sent, [this, target, done, status](const auto &sent) {
         const std::exception_ptr error = errorOf(sent);
         if (!m_disposed && m_txTarget == target) {
             m_txOpen = false;
@@ -433,7 +435,7 @@ QFuture<void> QueryEditorCore::execute(const std::optional<QString> &overrideQue
         return result;
     }
     const QFuture<std::optional<ParamAnswers>> asked = m_view->promptParams(names);
-    async::ended(asked).then(this, [this, asked, text, done] {
+    async::onEnded(this, asked, [this, text, done](const auto &asked) {
         const auto answers = valueOf(asked);
         if (!answers || !*answers || m_disposed) {
             done->finish();
@@ -486,7 +488,7 @@ void QueryEditorCore::afterDanger(const QString &text, const std::shared_ptr<QPr
 }
 
 void QueryEditorCore::runOnYes(const QFuture<bool> &asked, const QString &text, const std::shared_ptr<QPromise<void>> &done) {
-    async::ended(asked).then(this, [this, asked, text, done] {
+    async::onEnded(this, asked, [this, text, done](const auto &asked) {
         if (valueOf(asked).value_or(false) && !m_disposed)
             runQuery(text, done);
         else
@@ -505,7 +507,7 @@ void QueryEditorCore::runQuery(const QString &text, const std::shared_ptr<QPromi
     run->cancel = std::make_shared<CancelHandle>();
     m_cancel = run->cancel;
     const QFuture<Target> target = runTarget();
-    async::ended(target).then(this, [this, run, target] {
+    async::onEnded(this, target, [this, run](const auto &target) {
         std::exception_ptr error;
         const auto resolved = valueOf(target, &error);
         if (!resolved) {
@@ -551,7 +553,7 @@ QFuture<QueryEditorCore::Target> QueryEditorCore::runTarget() {
     if (wantsOwnConnection() || (m_txOpen && m_txTarget)) return ownTarget();
     auto promise = async::startedPromise<Target>();
     const QFuture<std::shared_ptr<BaseSession>> session = activeSession();
-    async::ended(session).then(this, [this, session, promise, picked = m_picked] {
+    async::onEnded(this, session, [this, promise, picked = m_picked](const auto &session) {
         std::exception_ptr error;
         const auto resolved = valueOf(session, &error);
         if (!resolved) {
@@ -602,7 +604,7 @@ QFuture<QueryEditorCore::Target> QueryEditorCore::ownTarget() {
     }
     const std::shared_ptr<OwnConnection> own = m_own;
     auto promise = async::startedPromise<Target>();
-    async::ended(own->connecting).then(this, [this, own, promise, picked = m_picked] {
+    async::onEnded(this, own->connecting, [this, own, promise, picked = m_picked](const auto &) {
         if (const std::exception_ptr error = errorOf(own->connecting)) {
             if (m_own == own) retireOwn();
             failPromise(promise, error);
@@ -629,7 +631,7 @@ QFuture<QueryEditorCore::Target> QueryEditorCore::ownTarget() {
         // The engine's own read-only mode, so a write the text check lets through fails at the
         // server. When it cannot be set the run fails rather than write.
         const QFuture<Rows> set = own->session->queryData(*mode);
-        async::ended(set).then(this, [own, promise, target, set, readOnly] {
+        async::onEnded(this, set, [own, promise, target, readOnly](const auto &set) {
             if (const std::exception_ptr error = errorOf(set)) {
                 promise->setException(error);
             } else {
@@ -652,7 +654,7 @@ void QueryEditorCore::openTransaction(const std::shared_ptr<Run> &run) {
         return;
     }
     const QFuture<Rows> begun = sendOn(run->target, beginStatement());
-    async::ended(begun).then(this, [this, run, begun] {
+    async::onEnded(this, begun, [this, run](const auto &begun) {
         if (const std::exception_ptr error = errorOf(begun)) {
             fail(run, exceptionText(error));
             return;
@@ -677,7 +679,7 @@ void QueryEditorCore::selectDatabase(const std::shared_ptr<Run> &run) {
     }
     const QFuture<Rows> selected = sendOn(run->target, QueryEditorRules::schemaStatement(run->target.schemaStep, database));
     // A failure of this step is ignored.
-    async::ended(selected).then(this, [this, run] { sendNext(run); });
+    async::onEnded(this, selected, [this, run](const auto &) { sendNext(run); });
 }
 
 void QueryEditorCore::sendNext(const std::shared_ptr<Run> &run) {
@@ -701,7 +703,7 @@ void QueryEditorCore::sendNext(const std::shared_ptr<Run> &run) {
     if (run->readOnlyMode && run->next > run->modeSentFor) {
         run->modeSentFor = run->next;
         const QFuture<Rows> set = sendOn(run->target, *run->readOnlyMode);
-        async::ended(set).then(this, [this, run, set] {
+        async::onEnded(this, set, [this, run](const auto &set) {
             if (const std::exception_ptr error = errorOf(set))
                 fail(run, exceptionText(error));
             else
@@ -733,7 +735,7 @@ void QueryEditorCore::sendNext(const std::shared_ptr<Run> &run) {
     connect(limit, &QTimer::timeout, this, [abandonIt] { abandonIt(true); });
     limit->start(m_services.statementLimit);
     const QFuture<Rows> rows = call.rows;
-    async::ended(rows).then(this, [this, run, rows, types = call.types, settled, settle] {
+    async::onEnded(this, rows, [this, run, types = call.types, settled, settle](const auto &rows) {
         if (*settled) return;
         settle(*run);
         std::exception_ptr error;
@@ -756,7 +758,7 @@ void QueryEditorCore::abandon(const std::shared_ptr<Run> &run, quint64 ticket, b
     noteTxFailure(run);
     const Target target = run->target;
     const QFuture<bool> stopping = target.session->cancelStatement(ticket);
-    async::ended(stopping).then(this, [this, stopping, target] {
+    async::onEnded(this, stopping, [this, target](const auto &stopping) {
         if (!valueOf(stopping).value_or(false)) stopFailed(target);
     });
     fail(run, AppStrings::of(timedOut ? QStringLiteral("cq_query_timeout") : QStringLiteral("cq_query_cancelled")), true,

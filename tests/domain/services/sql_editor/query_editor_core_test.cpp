@@ -308,6 +308,33 @@ TEST_P(EngineCore, TheLimitEndsAStatementAtTheServer) {
     EXPECT_LT(timer.elapsed(), 3000);
 }
 
+// Closing the editor while the statement it stopped is being ended at the server: the stop's
+// answer arrives on a worker as the core goes, finds it gone and is dropped. An answer posted
+// to the deleted core crashed the next event turn.
+TEST_P(EngineCore, AnEditorClosedWhileItsStopIsUnderWayIsLeftAlone) {
+    const QString sleep = isSqlite()  ? "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"
+                          : isMaria() ? "SELECT SLEEP(3) AS slept"
+                                      : "SELECT pg_sleep(3) AS slept";
+    for (int round = 0; round < 30; ++round) {
+        open();
+        view.current().text = sleep;
+        (void)core->execute();
+        ASSERT_TRUE(testawait::spinUntil([&] { return core->canCancel(); }, 5000));
+        testawait::spinUntil([] { return false; }, 50); // the statement reaches the server
+        core->cancelQuery();
+        // Spread the closing over the stop's short life on its worker.
+        const qint64 waitUs = QRandomGenerator::global()->bounded(4000);
+        QElapsedTimer since;
+        since.start();
+        while (since.nsecsElapsed() / 1000 < waitUs) QCoreApplication::processEvents();
+        core->dispose();
+        core.reset();
+    }
+    // What the workers posted meanwhile is delivered.
+    testawait::spinUntil([] { return false; }, 300);
+    EXPECT_EQ(engine->value("SELECT 7"), "7");
+}
+
 TEST_P(EngineCore, CancelStopsTheStatementAtTheServer) {
     if (isSqlite()) GTEST_SKIP() << "SQLite has no server list; its interrupt is covered by the limit";
     const QString marker = scratch("wf_cancel");
